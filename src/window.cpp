@@ -1,0 +1,87 @@
+#include "window.h"
+#include "packaging.h"
+
+#include <QCheckBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+
+WinDow::WinDow()
+{
+    setWindowTitle(QStringLiteral("Marvane-0.4"));
+    setMinimumSize(500, 400);
+    setMaximumSize(500, 400);
+    setWindowIcon(QIcon(QStringLiteral("pussy.ico")));
+    wenjian_ui();
+    ico_ui();
+    anniu_ui();
+    qingchu_ui();
+    zhuomian_ui();
+    tishi_ui();
+}
+
+void WinDow::wenjian_ui()
+{
+    wenjian = new QTextEdit(this);
+    wenjian->resize(480, 200);
+    wenjian->move(10, 10);
+    wenjian->setPlaceholderText(QStringLiteral("请拖动py文件至此："));
+}
+
+void WinDow::ico_ui()
+{
+    ico = new QTextEdit(this);
+    ico->resize(480, 100);
+    ico->move(10, 230);
+    ico->setPlaceholderText(QStringLiteral("请拖动ico文件至此："));
+}
+
+void WinDow::anniu_ui()
+{
+    anniu = new QPushButton(this);
+    anniu->move(190, 340);
+    anniu->setText(QStringLiteral("打包生成EXE"));
+    connect(anniu, &QPushButton::clicked, this, &WinDow::anniu_cao);
+}
+
+void WinDow::qingchu_ui()
+{
+    qingchu = new QPushButton(this);
+    qingchu->move(410, 340);
+    qingchu->setText(QStringLiteral("清空"));
+    connect(qingchu, &QPushButton::clicked, this, &WinDow::qingchu_cao);
+}
+
+void WinDow::zhuomian_ui()
+{
+    zhuomian = new QCheckBox(this);
+    zhuomian->move(20, 345);
+    zhuomian->setText(QStringLiteral("输出到桌面"));
+}
+
+void WinDow::tishi_ui()
+{
+    tishi = new QLabel(this);
+    tishi->move(10, 365);
+    tishi->setText(QStringLiteral("打包到桌面"));
+    tishi->setStyleSheet(QStringLiteral("background-color: rgb(255, 251, 100)"));
+}
+
+void WinDow::anniu_cao()
+{
+    const bool desktop = zhuomian->isChecked();
+    const QStringList icons = boxPaths(ico->toPlainText());
+    const QStringList scripts = boxPaths(wenjian->toPlainText());
+    const QString distFolder =
+        desktop ? desktopDistFolder(QProcessEnvironment::systemEnvironment()) : QString();
+    const QStringList arguments = packagingArguments(icons, scripts, distFolder);
+    k = QStringList(QStringLiteral("pyinstaller")) + arguments;
+    runTool(findTool(), arguments);
+}
+
+void WinDow::qingchu_cao()
+{
+    wenjian->clear();
+    ico->clear();
+}

@@ -1,0 +1,191 @@
+#include "packaging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// QUrl::toLocalFile keeps the slash before a drive letter except on Windows.
+static QString drivePath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return path;
+#else
+    return QLatin1Char('/') + path;
+#endif
+}
+
+class tst_Paths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boxPaths_data();
+    void boxPaths();
+    void desktopDistFolder_data();
+    void desktopDistFolder();
+    void packagingArguments_data();
+    void packagingArguments();
+    void findTool_data();
+    void findTool();
+
+private:
+    QByteArray originalPath = qgetenv("PATH");
+};
+
+void tst_Paths::boxPaths_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("paths");
+
+    QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("white space only") << QString(" \t\n  \r\n") << QStringList();
+    QTest::newRow("linux url") << QString("file:///home/u/a.py") << QStringList{"/home/u/a.py"};
+    QTest::newRow("windows display form")
+        << QString("file:///C:/我的 文件/a b.py") << QStringList{drivePath("C:/我的 文件/a b.py")};
+    QTest::newRow("percent-encoded with CRLF")
+        << QString("file:///tmp/%E4%B8%AD%20x/a%20b.py\r\n") << QStringList{"/tmp/中 x/a b.py"};
+    QTest::newRow("display form keeps %25 %23 %3F encoded")
+        << QString("file:///tmp/x y/a &%25%23'%22中 b%3F.py")
+        << QStringList{"/tmp/x y/a &%#'\"中 b?.py"};
+    QTest::newRow("fully encoded special characters")
+        << QString("file:///tmp/x%20y/a%20%26%25%23'%22%E4%B8%AD%20b%3F.py")
+        << QStringList{"/tmp/x y/a &%#'\"中 b?.py"};
+    QTest::newRow("scheme in capitals") << QString("FILE:///tmp/a.py") << QStringList{"/tmp/a.py"};
+    QTest::newRow("unc host") << QString("file://server/share/a.py")
+                              << QStringList{"//server/share/a.py"};
+    QTest::newRow("typed path kept whole, spaces included")
+        << QString("  /home/u/typed path.py ") << QStringList{"  /home/u/typed path.py "};
+    QTest::newRow("typed windows path") << QString("C:\\Users\\u\\a b.py")
+                                        << QStringList{"C:\\Users\\u\\a b.py"};
+    QTest::newRow("short typed text") << QString("abc") << QStringList{"abc"};
+    QTest::newRow("several dropped at once")
+        << QString("file:///a b/1.py\nfile:///x/2.py\n") << QStringList{"/a b/1.py", "/x/2.py"};
+    QTest::newRow("two drops run together")
+        << QString("file:///a b/1.pyfile:///x/2.pyFile://server/s/3.py")
+        << QStringList{"/a b/1.py", "/x/2.py", "//server/s/3.py"};
+    QTest::newRow("blank lines between")
+        << QString("\n\nfile:///a.py\n   \n/typed.py\n") << QStringList{"/a.py", "/typed.py"};
+    QTest::newRow("paragraph separator") << QString("/a.py\u2029/b.py")
+                                         << QStringList{"/a.py", "/b.py"};
+    QTest::newRow("url naming no file gives nothing") << QString("file:") << QStringList();
+}
+
+void tst_Paths::boxPaths()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, paths);
+    QCOMPARE(::boxPaths(text), paths);
+}
+
+void tst_Paths::desktopDistFolder_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QString>("folder");
+
+    const QString home = QDir::homePath() + "/Desktop/dist";
+    QTest::newRow("windows profile") << QStringList{"UserProfile=C:\\Users\\u"}
+                                     << QString("C:\\Users\\u/Desktop/dist");
+    QTest::newRow("capitals") << QStringList{"USERPROFILE=/p/中 文"}
+                              << QString("/p/中 文/Desktop/dist");
+    QTest::newRow("lower case") << QStringList{"userprofile=/p/u"} << QString("/p/u/Desktop/dist");
+    QTest::newRow("exact name first") << QStringList{"USERPROFILE=/other", "UserProfile=/p/u"}
+                                      << QString("/p/u/Desktop/dist");
+    QTest::newRow("empty exact name, other case set")
+        << QStringList{"UserProfile=", "USERPROFILE=/p/u"} << QString("/p/u/Desktop/dist");
+    QTest::newRow("unset") << QStringList{"HOMEPATH=/nothere"} << home;
+    QTest::newRow("empty") << QStringList{"UserProfile="} << home;
+}
+
+void tst_Paths::desktopDistFolder()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(QString, folder);
+    QProcessEnvironment environment;
+    for (const QString &variable : variables) {
+        const int equals = variable.indexOf('=');
+        environment.insert(variable.left(equals), variable.mid(equals + 1));
+    }
+    const QString result = ::desktopDistFolder(environment);
+    QCOMPARE(result, folder);
+    QVERIFY(result != "/Desktop/dist");
+}
+
+void tst_Paths::packagingArguments_data()
+{
+    QTest::addColumn<QStringList>("icons");
+    QTest::addColumn<QStringList>("scripts");
+    QTest::addColumn<QString>("distFolder");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("nothing") << QStringList() << QStringList() << QString()
+                             << QStringList{"-F", "-w"};
+    QTest::newRow("all") << QStringList{"/i.ico"} << QStringList{"/s.py"} << QString("/d/dist")
+                         << QStringList{"-F", "-w", "-i", "/i.ico", "/s.py", "--distpath=/d/dist"};
+    QTest::newRow("several of each")
+        << QStringList{"/1.ico", "/2.ico"} << QStringList{"/1.py", "/2.py"} << QString("/a b")
+        << QStringList{"-F", "-w", "-i", "/1.ico", "-i", "/2.ico", "/1.py", "/2.py",
+                       "--distpath=/a b"};
+}
+
+void tst_Paths::packagingArguments()
+{
+    QFETCH(QStringList, icons);
+    QFETCH(QStringList, scripts);
+    QFETCH(QString, distFolder);
+    QFETCH(QStringList, arguments);
+    QCOMPARE(::packagingArguments(icons, scripts, distFolder), arguments);
+}
+
+void tst_Paths::findTool_data()
+{
+    // Folders of the fixture: "bin" holds the tool, "other" and "work" hold copies
+    // that must be passed over, "noexec" a tool without the execute bit, "dir" a
+    // folder named like the tool. PATH is given in these names; "work" is the
+    // working directory.
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QString>("found");
+
+    QTest::newRow("on the path") << QStringList{"bin"} << QString("bin");
+    QTest::newRow("first on the path wins") << QStringList{"other", "bin"} << QString("other");
+    QTest::newRow("not executable skipped") << QStringList{"noexec", "bin"} << QString("bin");
+    QTest::newRow("folder skipped") << QStringList{"dir", "bin"} << QString("bin");
+    QTest::newRow("working directory not searched") << QStringList{"empty"} << QString();
+    QTest::newRow("working directory when the path names it") << QStringList{"."}
+                                                              << QString("work");
+    QTest::newRow("empty path") << QStringList() << QString();
+}
+
+void tst_Paths::findTool()
+{
+    QFETCH(QStringList, path);
+    QFETCH(QString, found);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    for (const char *name : {"bin", "other", "work", "noexec", "dir/pyinstaller", "empty"})
+        QVERIFY(dir.mkpath(name));
+    for (const char *name : {"bin", "other", "work", "noexec"}) {
+        const QString tool = dir.filePath(QString(name) + "/pyinstaller");
+        QVERIFY(QFile::copy(RECORDER_PATH, tool));
+        if (QString(name) == "noexec")
+            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    QStringList entries;
+    for (const QString &entry : path)
+        entries << (entry == "." ? entry : dir.filePath(entry));
+    qputenv("PATH", QFile::encodeName(entries.join(QDir::listSeparator())));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.filePath("work"));
+
+    const QString result = ::findTool();
+
+    QDir::setCurrent(previous);
+    qputenv("PATH", originalPath);
+    QCOMPARE(result, found.isEmpty() ? QString() : dir.filePath(found + "/pyinstaller"));
+}
+
+QTEST_GUILESS_MAIN(tst_Paths)
+#include "tst_paths.moc"

@@ -1,0 +1,270 @@
+#include "packaging.h"
+#include "window.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+static QWidget *control(WinDow &window, const QString &name)
+{
+    const QHash<QString, QWidget *> controls{
+        {"window", &window},          {"wenjian", window.wenjian}, {"ico", window.ico},
+        {"anniu", window.anniu},      {"qingchu", window.qingchu}, {"zhuomian", window.zhuomian},
+        {"tishi", window.tishi}};
+    return controls.value(name);
+}
+
+class tst_Window : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void layout_data();
+    void layout();
+    void icon_data();
+    void icon();
+    void drops_data();
+    void drops();
+    void clear_data();
+    void clear();
+
+private:
+    QTemporaryDir *workDir = nullptr;
+    QString previousDir;
+};
+
+// Each case runs in a working directory of its own, as the icon is read from there.
+void tst_Window::init()
+{
+    workDir = new QTemporaryDir;
+    QVERIFY(workDir->isValid());
+    previousDir = QDir::currentPath();
+    QDir::setCurrent(workDir->path());
+}
+
+void tst_Window::cleanup()
+{
+    QDir::setCurrent(previousDir);
+    delete workDir;
+}
+
+void tst_Window::layout_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("value");
+
+    // An invalid size stands for the control's natural size: its size hint.
+    const QVariant natural = QSize();
+    QTest::newRow("title") << "window" << QByteArray("windowTitle")
+                           << QVariant(QString("Marvane-0.4"));
+    QTest::newRow("minimum size") << "window" << QByteArray("minimumSize")
+                                  << QVariant(QSize(500, 400));
+    QTest::newRow("maximum size") << "window" << QByteArray("maximumSize")
+                                  << QVariant(QSize(500, 400));
+    QTest::newRow("size") << "window" << QByteArray("size") << QVariant(QSize(500, 400));
+    QTest::newRow("wenjian pos") << "wenjian" << QByteArray("pos") << QVariant(QPoint(10, 10));
+    QTest::newRow("wenjian size") << "wenjian" << QByteArray("size") << QVariant(QSize(480, 200));
+    QTest::newRow("wenjian placeholder") << "wenjian" << QByteArray("placeholderText")
+                                         << QVariant(QString("请拖动py文件至此："));
+    QTest::newRow("wenjian empty") << "wenjian" << QByteArray("plainText") << QVariant(QString());
+    QTest::newRow("wenjian accepts drops") << "wenjian" << QByteArray("acceptDrops")
+                                           << QVariant(true);
+    QTest::newRow("ico pos") << "ico" << QByteArray("pos") << QVariant(QPoint(10, 230));
+    QTest::newRow("ico size") << "ico" << QByteArray("size") << QVariant(QSize(480, 100));
+    QTest::newRow("ico placeholder") << "ico" << QByteArray("placeholderText")
+                                     << QVariant(QString("请拖动ico文件至此："));
+    QTest::newRow("ico accepts drops") << "ico" << QByteArray("acceptDrops") << QVariant(true);
+    QTest::newRow("anniu pos") << "anniu" << QByteArray("pos") << QVariant(QPoint(190, 340));
+    QTest::newRow("anniu size") << "anniu" << QByteArray("size") << natural;
+    QTest::newRow("anniu text") << "anniu" << QByteArray("text")
+                                << QVariant(QString("打包生成EXE"));
+    QTest::newRow("qingchu pos") << "qingchu" << QByteArray("pos") << QVariant(QPoint(410, 340));
+    QTest::newRow("qingchu size") << "qingchu" << QByteArray("size") << natural;
+    QTest::newRow("qingchu text") << "qingchu" << QByteArray("text") << QVariant(QString("清空"));
+    QTest::newRow("zhuomian pos") << "zhuomian" << QByteArray("pos") << QVariant(QPoint(20, 345));
+    QTest::newRow("zhuomian size") << "zhuomian" << QByteArray("size") << natural;
+    QTest::newRow("zhuomian text") << "zhuomian" << QByteArray("text")
+                                   << QVariant(QString("输出到桌面"));
+    QTest::newRow("zhuomian unchecked") << "zhuomian" << QByteArray("checked") << QVariant(false);
+    QTest::newRow("tishi pos") << "tishi" << QByteArray("pos") << QVariant(QPoint(10, 365));
+    QTest::newRow("tishi size") << "tishi" << QByteArray("size") << natural;
+    QTest::newRow("tishi text") << "tishi" << QByteArray("text") << QVariant(QString("打包到桌面"));
+    QTest::newRow("tishi style") << "tishi" << QByteArray("styleSheet")
+                                 << QVariant(QString("background-color: rgb(255, 251, 100)"));
+    QTest::newRow("tishi visible") << "tishi" << QByteArray("visible") << QVariant(true);
+}
+
+void tst_Window::layout()
+{
+    QFETCH(QString, control);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, value);
+
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget *widget = ::control(window, control);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget(), control == "window" ? nullptr : &window);
+    if (value == QVariant(QSize()))
+        value = widget->sizeHint();
+    QCOMPARE(widget->property(property), value);
+}
+
+void tst_Window::icon_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("hasIcon");
+
+    QTest::newRow("real icon") << QByteArray("ico") << true;
+    QTest::newRow("no file") << QByteArray() << false;
+    QTest::newRow("not an image") << QByteArray("not an icon") << false;
+}
+
+void tst_Window::icon()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, hasIcon);
+
+    if (file == "ico") {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(QColor(200, 120, 40));
+        QVERIFY(image.save("pussy.ico", "ICO"));
+    } else if (!file.isEmpty()) {
+        QFile garbage("pussy.ico");
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(file);
+    }
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A QIcon made from a missing file is not null, but it has no picture.
+    QCOMPARE(!window.windowIcon().pixmap(32, 32).isNull(), hasIcon);
+    if (hasIcon)
+        QVERIFY(!window.windowIcon().isNull());
+    QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+}
+
+void tst_Window::drops_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QList<QByteArray>>("drops");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("paths");
+
+    // "urls" drops carry local files as QUrls, the way Qt delivers them on Windows and
+    // from its own drags; "text/plain" drops carry what a Linux file manager sends.
+    const QList<QByteArray> oneFile{"/tmp/中 x/a b.py"};
+    QTest::newRow("url onto wenjian") << "wenjian" << QByteArray("urls") << oneFile
+                                      << QString("file:///tmp/中 x/a b.py")
+                                      << QStringList{"/tmp/中 x/a b.py"};
+    QTest::newRow("url onto ico") << "ico" << QByteArray("urls")
+                                  << QList<QByteArray>{"/tmp/i&%#.ico"}
+                                  << QString("file:///tmp/i&%25%23.ico")
+                                  << QStringList{"/tmp/i&%#.ico"};
+    QTest::newRow("second drop adds")
+        << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/1.py", "/tmp/2.py"}
+        << QString("file:///tmp/1.pyfile:///tmp/2.py") << QStringList{"/tmp/1.py", "/tmp/2.py"};
+    QTest::newRow("several files in one drop")
+        << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/1.py\n/tmp/2.py"}
+        << QString("file:///tmp/1.py\nfile:///tmp/2.py\n")
+        << QStringList{"/tmp/1.py", "/tmp/2.py"};
+    QTest::newRow("file manager text")
+        << "wenjian" << QByteArray("text/plain")
+        << QList<QByteArray>{"file:///tmp/%E4%B8%AD%20x/a%20b.py\r\n"}
+        << QString("file:///tmp/%E4%B8%AD%20x/a%20b.py\n") << QStringList{"/tmp/中 x/a b.py"};
+    QTest::newRow("file manager text twice")
+        << "ico" << QByteArray("text/plain")
+        << QList<QByteArray>{"file:///tmp/a.ico\r\n", "file:///tmp/b%23.ico\r\n"}
+        << QString("file:///tmp/a.ico\nfile:///tmp/b%23.ico\n")
+        << QStringList{"/tmp/a.ico", "/tmp/b#.ico"};
+}
+
+void tst_Window::drops()
+{
+    QFETCH(QString, box);
+    QFETCH(QByteArray, format);
+    QFETCH(QList<QByteArray>, drops);
+    QFETCH(QString, text);
+    QFETCH(QStringList, paths);
+
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *edit = static_cast<QTextEdit *>(control(window, box));
+    QWidget *viewport = edit->viewport();
+    // Below the text, so that each drop lands at its end.
+    const QPoint at = viewport->rect().bottomRight() - QPoint(10, 10);
+
+    for (const QByteArray &drop : drops) {
+        QMimeData data;
+        if (format == "urls") {
+            QList<QUrl> urls;
+            for (const QString &file : QString::fromUtf8(drop).split('\n'))
+                urls << QUrl::fromLocalFile(file);
+            data.setUrls(urls);
+        } else {
+            data.setData(format, drop);
+        }
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent dropEvent(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &dropEvent);
+        QVERIFY(dropEvent.isAccepted());
+    }
+    QCOMPARE(edit->toPlainText(), text);
+    QCOMPARE(boxPaths(edit->toPlainText()), paths);
+}
+
+void tst_Window::clear_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<bool>("desktop");
+
+    QTest::newRow("both filled, desktop") << "file:///tmp/a.py" << "file:///tmp/a.ico" << true;
+    QTest::newRow("script only") << "file:///tmp/a.py" << QString() << false;
+    QTest::newRow("both empty") << QString() << QString() << false;
+    QTest::newRow("both empty, desktop") << QString() << QString() << true;
+}
+
+void tst_Window::clear()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, icon);
+    QFETCH(bool, desktop);
+
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.wenjian->setPlainText(script);
+    window.ico->setPlainText(icon);
+    window.zhuomian->setChecked(desktop);
+    const QStringList command{"pyinstaller", "-F", "-w", "/tmp/before.py"};
+    window.k = command;
+
+    QTest::mouseClick(window.qingchu, Qt::LeftButton);
+
+    QCOMPARE(window.wenjian->toPlainText(), QString());
+    QCOMPARE(window.ico->toPlainText(), QString());
+    QCOMPARE(window.zhuomian->isChecked(), desktop);
+    QCOMPARE(window.k, command);
+    QCOMPARE(window.tishi->text(), QString("打包到桌面"));
+}
+
+QTEST_MAIN(tst_Window)
+#include "tst_window.moc"
