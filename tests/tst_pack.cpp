@@ -1,0 +1,262 @@
+#include "window.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+// QUrl::toLocalFile keeps the slash before a drive letter except on Windows.
+static QString drivePath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return path;
+#else
+    return QLatin1Char('/') + path;
+#endif
+}
+
+static void unsetProfile()
+{
+    const QStringList names = QProcessEnvironment::systemEnvironment().keys();
+    for (const QString &name : names)
+        if (name.compare("UserProfile", Qt::CaseInsensitive) == 0)
+            qunsetenv(name.toLocal8Bit().constData());
+}
+
+// Each case gets a fresh working directory and record folder, and a `pyinstaller`
+// recorder first on PATH.
+class tst_Pack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void packaging_data();
+    void packaging();
+    void noToolOnPath();
+    void plantedInWorkingDirectory();
+    void failingTool_data();
+    void failingTool();
+
+private:
+    bool recorded() const { return QFile::exists(outDir->filePath("marker")); }
+    QStringList recordedArguments() const;
+    QString recordedWorkingDirectory() const;
+    void usePath(const QString &first);
+
+    QTemporaryDir toolDir;
+    QTemporaryDir emptyDir;
+    QTemporaryDir *outDir = nullptr;
+    QTemporaryDir *workDir = nullptr;
+    QString previousDir;
+    const QByteArray originalPath = qgetenv("PATH");
+};
+
+void tst_Pack::initTestCase()
+{
+    QVERIFY(toolDir.isValid() && emptyDir.isValid());
+    QVERIFY(QFile::copy(RECORDER_PATH, toolDir.filePath("pyinstaller")));
+}
+
+void tst_Pack::init()
+{
+    outDir = new QTemporaryDir;
+    workDir = new QTemporaryDir;
+    QVERIFY(outDir->isValid() && workDir->isValid());
+    previousDir = QDir::currentPath();
+    QDir::setCurrent(workDir->path());
+    qputenv("RECORDER_OUT", QFile::encodeName(outDir->path()));
+    usePath(toolDir.path());
+    unsetProfile();
+}
+
+void tst_Pack::cleanup()
+{
+    QDir::setCurrent(previousDir);
+    qputenv("PATH", originalPath);
+    qunsetenv("RECORDER_EXIT");
+    qunsetenv("RECORDER_CRASH");
+    delete outDir;
+    delete workDir;
+}
+
+void tst_Pack::usePath(const QString &first)
+{
+    qputenv("PATH", QFile::encodeName(first) + QDir::listSeparator().toLatin1() + originalPath);
+}
+
+QStringList tst_Pack::recordedArguments() const
+{
+    QFile file(outDir->filePath("args"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {"<no record>"};
+    QStringList arguments;
+    for (const QByteArray &argument : file.readAll().split('\0'))
+        arguments << QString::fromUtf8(argument);
+    arguments.removeLast();
+    return arguments;
+}
+
+QString tst_Pack::recordedWorkingDirectory() const
+{
+    QFile file(outDir->filePath("cwd"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void tst_Pack::packaging_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QString>("profile"); // NAME=value, or empty for unset
+    QTest::addColumn<QStringList>("arguments");
+
+    const QString script = "file:///home/u/a.py";
+    const QString icon = "file:///home/u/a.ico";
+    const QString profile = "UserProfile=/home/u";
+    const QString dist = "--distpath=/home/u/Desktop/dist";
+
+    QTest::newRow("plain") << script << QString() << false << profile
+                           << QStringList{"-F", "-w", "/home/u/a.py"};
+    QTest::newRow("desktop") << script << QString() << true << profile
+                             << QStringList{"-F", "-w", "/home/u/a.py", dist};
+    QTest::newRow("icon") << script << icon << false << profile
+                          << QStringList{"-F", "-w", "-i", "/home/u/a.ico", "/home/u/a.py"};
+    QTest::newRow("icon and desktop")
+        << script << icon << true << profile
+        << QStringList{"-F", "-w", "-i", "/home/u/a.ico", "/home/u/a.py", dist};
+    QTest::newRow("both boxes empty") << QString() << QString() << false << profile
+                                      << QStringList{"-F", "-w"};
+    QTest::newRow("both boxes empty, desktop") << QString() << QString() << true << profile
+                                               << QStringList{"-F", "-w", dist};
+    QTest::newRow("windows url, display form")
+        << "file:///C:/我的 文件/a b.py" << "file:///C:/我的 文件/i &%25.ico" << true
+        << "UserProfile=C:\\Users\\我"
+        << QStringList{"-F", "-w", "-i", drivePath("C:/我的 文件/i &%.ico"),
+                       drivePath("C:/我的 文件/a b.py"), "--distpath=C:\\Users\\我/Desktop/dist"};
+    QTest::newRow("special characters, display form")
+        << "file:///tmp/x y/a &%25%23'%22中 b.py" << QString() << false << profile
+        << QStringList{"-F", "-w", "/tmp/x y/a &%#'\"中 b.py"};
+    QTest::newRow("special characters, percent-encoded")
+        << "file:///tmp/x%20y/a%20%26%25%23'%22%E4%B8%AD%20b.py\r\n" << QString() << false
+        << profile << QStringList{"-F", "-w", "/tmp/x y/a &%#'\"中 b.py"};
+    QTest::newRow("typed path") << "/home/u/typed by hand.py" << QString() << false << profile
+                                << QStringList{"-F", "-w", "/home/u/typed by hand.py"};
+    QTest::newRow("two urls") << "file:///tmp/1.py\nfile:///tmp/2 b.py\n"
+                              << "file:///tmp/1.ico\nfile:///tmp/2.ico\n" << false << profile
+                              << QStringList{"-F",         "-w", "-i",        "/tmp/1.ico", "-i",
+                                             "/tmp/2.ico", "/tmp/1.py", "/tmp/2 b.py"};
+    QTest::newRow("trailing line break") << script + "\n" << icon + "\n" << false << profile
+                                         << QStringList{"-F", "-w", "-i", "/home/u/a.ico",
+                                                        "/home/u/a.py"};
+    QTest::newRow("white space icon box") << script << " \n\t " << false << profile
+                                          << QStringList{"-F", "-w", "/home/u/a.py"};
+    QTest::newRow("profile in capitals")
+        << script << QString() << true << "USERPROFILE=/p/中 文"
+        << QStringList{"-F", "-w", "/home/u/a.py", "--distpath=/p/中 文/Desktop/dist"};
+    QTest::newRow("profile unset")
+        << script << QString() << true << QString()
+        << QStringList{"-F", "-w", "/home/u/a.py",
+                       "--distpath=" + QDir::homePath() + "/Desktop/dist"};
+}
+
+void tst_Pack::packaging()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, icon);
+    QFETCH(bool, desktop);
+    QFETCH(QString, profile);
+    QFETCH(QStringList, arguments);
+
+    if (!profile.isEmpty()) {
+        const int equals = profile.indexOf('=');
+        qputenv(profile.left(equals).toLatin1().constData(), profile.mid(equals + 1).toUtf8());
+    }
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.wenjian->setPlainText(script);
+    window.ico->setPlainText(icon);
+    window.zhuomian->setChecked(desktop);
+    const QString scriptText = window.wenjian->toPlainText();
+    const QString iconText = window.ico->toPlainText();
+
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+
+    // The click returns only once the tool, which sleeps first, has ended.
+    QVERIFY(recorded());
+    QCOMPARE(recordedArguments(), arguments);
+    QCOMPARE(recordedWorkingDirectory(), QDir::currentPath());
+    QCOMPARE(window.k, QStringList("pyinstaller") + arguments);
+    QCOMPARE(window.wenjian->toPlainText(), scriptText);
+    QCOMPARE(window.ico->toPlainText(), iconText);
+    QCOMPARE(window.zhuomian->isChecked(), desktop);
+    QCOMPARE(window.tishi->text(), QString("打包到桌面"));
+    QVERIFY(window.anniu->isEnabled());
+}
+
+void tst_Pack::noToolOnPath()
+{
+    qputenv("PATH", QFile::encodeName(emptyDir.path()));
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.wenjian->setPlainText("file:///tmp/a.py");
+
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+
+    QVERIFY(!recorded());
+    QCOMPARE(window.k, (QStringList{"pyinstaller", "-F", "-w", "/tmp/a.py"}));
+    QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+    // Still usable: the clear button answers.
+    QTest::mouseClick(window.qingchu, Qt::LeftButton);
+    QCOMPARE(window.wenjian->toPlainText(), QString());
+}
+
+void tst_Pack::plantedInWorkingDirectory()
+{
+    QVERIFY(QFile::copy(RECORDER_PATH, QDir::current().filePath("pyinstaller")));
+    qputenv("PATH", QFile::encodeName(emptyDir.path()));
+    WinDow window;
+    window.wenjian->setPlainText("file:///tmp/a.py");
+
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+
+    QVERIFY(!recorded());
+}
+
+void tst_Pack::failingTool_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+
+    QTest::newRow("exit status 3") << QByteArray("RECORDER_EXIT");
+    QTest::newRow("crash") << QByteArray("RECORDER_CRASH");
+}
+
+void tst_Pack::failingTool()
+{
+    QFETCH(QByteArray, variable);
+    qputenv(variable.constData(), "3");
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.wenjian->setPlainText("file:///tmp/a.py");
+
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+
+    QVERIFY(recorded());
+    QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+    QTest::keyClicks(window.ico, "typed");
+    QCOMPARE(window.ico->toPlainText(), QString("typed"));
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    QCOMPARE(window.k.mid(1), (QStringList{"-F", "-w", "-i", "typed", "/tmp/a.py"}));
+}
+
+QTEST_MAIN(tst_Pack)
+#include "tst_pack.moc"
