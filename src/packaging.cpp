@@ -33,9 +33,7 @@ static QString toolFileName()
     return QStringLiteral("pyinstaller");
 }
 
-static void prepareConsole(QProcess &)
-{
-}
+static void prepareConsole(QProcess &) {}
 #endif
 
 static QStringList splitUrls(const QString &line)
@@ -73,8 +71,8 @@ QString desktopDistFolder(const QProcessEnvironment &environment)
     if (profile.isEmpty()) {
         const QStringList names = environment.keys();
         for (const QString &name : names) {
-            if (name.compare(QLatin1String("UserProfile"), Qt::CaseInsensitive) == 0
-                && !environment.value(name).isEmpty()) {
+            if (name.compare(QLatin1String("UserProfile"), Qt::CaseInsensitive) == 0 &&
+                !environment.value(name).isEmpty()) {
                 profile = environment.value(name);
                 break;
             }

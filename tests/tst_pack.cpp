@@ -131,32 +131,38 @@ void tst_Pack::packaging_data()
     QTest::newRow("icon and desktop")
         << script << icon << true << profile
         << QStringList{"-F", "-w", "-i", "/home/u/a.ico", "/home/u/a.py", dist};
-    QTest::newRow("both boxes empty") << QString() << QString() << false << profile
-                                      << QStringList{"-F", "-w"};
-    QTest::newRow("both boxes empty, desktop") << QString() << QString() << true << profile
-                                               << QStringList{"-F", "-w", dist};
+    QTest::newRow("both boxes empty")
+        << QString() << QString() << false << profile << QStringList{"-F", "-w"};
+    QTest::newRow("both boxes empty, desktop")
+        << QString() << QString() << true << profile << QStringList{"-F", "-w", dist};
     QTest::newRow("windows url, display form")
-        << "file:///C:/我的 文件/a b.py" << "file:///C:/我的 文件/i &%25.ico" << true
-        << "UserProfile=C:\\Users\\我"
-        << QStringList{"-F", "-w", "-i", drivePath("C:/我的 文件/i &%.ico"),
-                       drivePath("C:/我的 文件/a b.py"), "--distpath=C:\\Users\\我/Desktop/dist"};
+        << "file:///C:/我的 文件/a b.py"
+        << "file:///C:/我的 文件/i &%25.ico" << true << "UserProfile=C:\\Users\\我"
+        << QStringList{"-F",
+                       "-w",
+                       "-i",
+                       drivePath("C:/我的 文件/i &%.ico"),
+                       drivePath("C:/我的 文件/a b.py"),
+                       "--distpath=C:\\Users\\我/Desktop/dist"};
     QTest::newRow("special characters, display form")
         << "file:///tmp/x y/a &%25%23'%22中 b.py" << QString() << false << profile
         << QStringList{"-F", "-w", "/tmp/x y/a &%#'\"中 b.py"};
     QTest::newRow("special characters, percent-encoded")
-        << "file:///tmp/x%20y/a%20%26%25%23'%22%E4%B8%AD%20b.py\r\n" << QString() << false
-        << profile << QStringList{"-F", "-w", "/tmp/x y/a &%#'\"中 b.py"};
+        << "file:///tmp/x%20y/a%20%26%25%23'%22%E4%B8%AD%20b.py\r\n"
+        << QString() << false << profile << QStringList{"-F", "-w", "/tmp/x y/a &%#'\"中 b.py"};
     QTest::newRow("typed path") << "/home/u/typed by hand.py" << QString() << false << profile
                                 << QStringList{"-F", "-w", "/home/u/typed by hand.py"};
     QTest::newRow("two urls") << "file:///tmp/1.py\nfile:///tmp/2 b.py\n"
-                              << "file:///tmp/1.ico\nfile:///tmp/2.ico\n" << false << profile
-                              << QStringList{"-F",         "-w", "-i",        "/tmp/1.ico", "-i",
-                                             "/tmp/2.ico", "/tmp/1.py", "/tmp/2 b.py"};
-    QTest::newRow("trailing line break") << script + "\n" << icon + "\n" << false << profile
-                                         << QStringList{"-F", "-w", "-i", "/home/u/a.ico",
-                                                        "/home/u/a.py"};
-    QTest::newRow("white space icon box") << script << " \n\t " << false << profile
-                                          << QStringList{"-F", "-w", "/home/u/a.py"};
+                              << "file:///tmp/1.ico\nfile:///tmp/2.ico\n"
+                              << false << profile
+                              << QStringList{"-F", "-w",         "-i",        "/tmp/1.ico",
+                                             "-i", "/tmp/2.ico", "/tmp/1.py", "/tmp/2 b.py"};
+    QTest::newRow("trailing line break")
+        << script + "\n"
+        << icon + "\n"
+        << false << profile << QStringList{"-F", "-w", "-i", "/home/u/a.ico", "/home/u/a.py"};
+    QTest::newRow("white space icon box")
+        << script << " \n\t " << false << profile << QStringList{"-F", "-w", "/home/u/a.py"};
     QTest::newRow("profile in capitals")
         << script << QString() << true << "USERPROFILE=/p/中 文"
         << QStringList{"-F", "-w", "/home/u/a.py", "--distpath=/p/中 文/Desktop/dist"};

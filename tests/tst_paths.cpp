@@ -56,8 +56,8 @@ void tst_Paths::boxPaths_data()
                               << QStringList{"//server/share/a.py"};
     QTest::newRow("typed path kept whole, spaces included")
         << QString("  /home/u/typed path.py ") << QStringList{"  /home/u/typed path.py "};
-    QTest::newRow("typed windows path") << QString("C:\\Users\\u\\a b.py")
-                                        << QStringList{"C:\\Users\\u\\a b.py"};
+    QTest::newRow("typed windows path")
+        << QString("C:\\Users\\u\\a b.py") << QStringList{"C:\\Users\\u\\a b.py"};
     QTest::newRow("short typed text") << QString("abc") << QStringList{"abc"};
     QTest::newRow("several dropped at once")
         << QString("file:///a b/1.py\nfile:///x/2.py\n") << QStringList{"/a b/1.py", "/x/2.py"};
@@ -66,8 +66,8 @@ void tst_Paths::boxPaths_data()
         << QStringList{"/a b/1.py", "/x/2.py", "//server/s/3.py"};
     QTest::newRow("blank lines between")
         << QString("\n\nfile:///a.py\n   \n/typed.py\n") << QStringList{"/a.py", "/typed.py"};
-    QTest::newRow("paragraph separator") << QString("/a.py\u2029/b.py")
-                                         << QStringList{"/a.py", "/b.py"};
+    QTest::newRow("paragraph separator")
+        << QString("/a.py\u2029/b.py") << QStringList{"/a.py", "/b.py"};
     QTest::newRow("url naming no file gives nothing") << QString("file:") << QStringList();
 }
 
@@ -84,13 +84,13 @@ void tst_Paths::desktopDistFolder_data()
     QTest::addColumn<QString>("folder");
 
     const QString home = QDir::homePath() + "/Desktop/dist";
-    QTest::newRow("windows profile") << QStringList{"UserProfile=C:\\Users\\u"}
-                                     << QString("C:\\Users\\u/Desktop/dist");
+    QTest::newRow("windows profile")
+        << QStringList{"UserProfile=C:\\Users\\u"} << QString("C:\\Users\\u/Desktop/dist");
     QTest::newRow("capitals") << QStringList{"USERPROFILE=/p/中 文"}
                               << QString("/p/中 文/Desktop/dist");
     QTest::newRow("lower case") << QStringList{"userprofile=/p/u"} << QString("/p/u/Desktop/dist");
-    QTest::newRow("exact name first") << QStringList{"USERPROFILE=/other", "UserProfile=/p/u"}
-                                      << QString("/p/u/Desktop/dist");
+    QTest::newRow("exact name first")
+        << QStringList{"USERPROFILE=/other", "UserProfile=/p/u"} << QString("/p/u/Desktop/dist");
     QTest::newRow("empty exact name, other case set")
         << QStringList{"UserProfile=", "USERPROFILE=/p/u"} << QString("/p/u/Desktop/dist");
     QTest::newRow("unset") << QStringList{"HOMEPATH=/nothere"} << home;
@@ -124,8 +124,8 @@ void tst_Paths::packagingArguments_data()
                          << QStringList{"-F", "-w", "-i", "/i.ico", "/s.py", "--distpath=/d/dist"};
     QTest::newRow("several of each")
         << QStringList{"/1.ico", "/2.ico"} << QStringList{"/1.py", "/2.py"} << QString("/a b")
-        << QStringList{"-F", "-w", "-i", "/1.ico", "-i", "/2.ico", "/1.py", "/2.py",
-                       "--distpath=/a b"};
+        << QStringList{"-F",     "-w",    "-i",    "/1.ico",         "-i",
+                       "/2.ico", "/1.py", "/2.py", "--distpath=/a b"};
 }
 
 void tst_Paths::packagingArguments()
@@ -151,8 +151,8 @@ void tst_Paths::findTool_data()
     QTest::newRow("not executable skipped") << QStringList{"noexec", "bin"} << QString("bin");
     QTest::newRow("folder skipped") << QStringList{"dir", "bin"} << QString("bin");
     QTest::newRow("working directory not searched") << QStringList{"empty"} << QString();
-    QTest::newRow("working directory when the path names it") << QStringList{"."}
-                                                              << QString("work");
+    QTest::newRow("working directory when the path names it")
+        << QStringList{"."} << QString("work");
     QTest::newRow("empty path") << QStringList() << QString();
 }
 

@@ -14,8 +14,8 @@
 static QWidget *control(WinDow &window, const QString &name)
 {
     const QHash<QString, QWidget *> controls{
-        {"window", &window},          {"wenjian", window.wenjian}, {"ico", window.ico},
-        {"anniu", window.anniu},      {"qingchu", window.qingchu}, {"zhuomian", window.zhuomian},
+        {"window", &window},     {"wenjian", window.wenjian}, {"ico", window.ico},
+        {"anniu", window.anniu}, {"qingchu", window.qingchu}, {"zhuomian", window.zhuomian},
         {"tishi", window.tishi}};
     return controls.value(name);
 }
@@ -73,15 +73,15 @@ void tst_Window::layout_data()
     QTest::newRow("size") << "window" << QByteArray("size") << QVariant(QSize(500, 400));
     QTest::newRow("wenjian pos") << "wenjian" << QByteArray("pos") << QVariant(QPoint(10, 10));
     QTest::newRow("wenjian size") << "wenjian" << QByteArray("size") << QVariant(QSize(480, 200));
-    QTest::newRow("wenjian placeholder") << "wenjian" << QByteArray("placeholderText")
-                                         << QVariant(QString("请拖动py文件至此："));
+    QTest::newRow("wenjian placeholder")
+        << "wenjian" << QByteArray("placeholderText") << QVariant(QString("请拖动py文件至此："));
     QTest::newRow("wenjian empty") << "wenjian" << QByteArray("plainText") << QVariant(QString());
-    QTest::newRow("wenjian accepts drops") << "wenjian" << QByteArray("acceptDrops")
-                                           << QVariant(true);
+    QTest::newRow("wenjian accepts drops")
+        << "wenjian" << QByteArray("acceptDrops") << QVariant(true);
     QTest::newRow("ico pos") << "ico" << QByteArray("pos") << QVariant(QPoint(10, 230));
     QTest::newRow("ico size") << "ico" << QByteArray("size") << QVariant(QSize(480, 100));
-    QTest::newRow("ico placeholder") << "ico" << QByteArray("placeholderText")
-                                     << QVariant(QString("请拖动ico文件至此："));
+    QTest::newRow("ico placeholder")
+        << "ico" << QByteArray("placeholderText") << QVariant(QString("请拖动ico文件至此："));
     QTest::newRow("ico accepts drops") << "ico" << QByteArray("acceptDrops") << QVariant(true);
     QTest::newRow("anniu pos") << "anniu" << QByteArray("pos") << QVariant(QPoint(190, 340));
     QTest::newRow("anniu size") << "anniu" << QByteArray("size") << natural;
@@ -92,8 +92,8 @@ void tst_Window::layout_data()
     QTest::newRow("qingchu text") << "qingchu" << QByteArray("text") << QVariant(QString("清空"));
     QTest::newRow("zhuomian pos") << "zhuomian" << QByteArray("pos") << QVariant(QPoint(20, 345));
     QTest::newRow("zhuomian size") << "zhuomian" << QByteArray("size") << natural;
-    QTest::newRow("zhuomian text") << "zhuomian" << QByteArray("text")
-                                   << QVariant(QString("输出到桌面"));
+    QTest::newRow("zhuomian text")
+        << "zhuomian" << QByteArray("text") << QVariant(QString("输出到桌面"));
     QTest::newRow("zhuomian unchecked") << "zhuomian" << QByteArray("checked") << QVariant(false);
     QTest::newRow("tishi pos") << "tishi" << QByteArray("pos") << QVariant(QPoint(10, 365));
     QTest::newRow("tishi size") << "tishi" << QByteArray("size") << natural;
@@ -165,9 +165,9 @@ void tst_Window::drops_data()
     // "urls" drops carry local files as QUrls, the way Qt delivers them on Windows and
     // from its own drags; "text/plain" drops carry what a Linux file manager sends.
     const QList<QByteArray> oneFile{"/tmp/中 x/a b.py"};
-    QTest::newRow("url onto wenjian") << "wenjian" << QByteArray("urls") << oneFile
-                                      << QString("file:///tmp/中 x/a b.py")
-                                      << QStringList{"/tmp/中 x/a b.py"};
+    QTest::newRow("url onto wenjian")
+        << "wenjian" << QByteArray("urls") << oneFile << QString("file:///tmp/中 x/a b.py")
+        << QStringList{"/tmp/中 x/a b.py"};
     QTest::newRow("url onto ico") << "ico" << QByteArray("urls")
                                   << QList<QByteArray>{"/tmp/i&%#.ico"}
                                   << QString("file:///tmp/i&%25%23.ico")
@@ -177,8 +177,7 @@ void tst_Window::drops_data()
         << QString("file:///tmp/1.pyfile:///tmp/2.py") << QStringList{"/tmp/1.py", "/tmp/2.py"};
     QTest::newRow("several files in one drop")
         << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/1.py\n/tmp/2.py"}
-        << QString("file:///tmp/1.py\nfile:///tmp/2.py\n")
-        << QStringList{"/tmp/1.py", "/tmp/2.py"};
+        << QString("file:///tmp/1.py\nfile:///tmp/2.py\n") << QStringList{"/tmp/1.py", "/tmp/2.py"};
     QTest::newRow("file manager text")
         << "wenjian" << QByteArray("text/plain")
         << QList<QByteArray>{"file:///tmp/%E4%B8%AD%20x/a%20b.py\r\n"}
@@ -236,7 +235,8 @@ void tst_Window::clear_data()
     QTest::addColumn<QString>("icon");
     QTest::addColumn<bool>("desktop");
 
-    QTest::newRow("both filled, desktop") << "file:///tmp/a.py" << "file:///tmp/a.ico" << true;
+    QTest::newRow("both filled, desktop") << "file:///tmp/a.py"
+                                          << "file:///tmp/a.ico" << true;
     QTest::newRow("script only") << "file:///tmp/a.py" << QString() << false;
     QTest::newRow("both empty") << QString() << QString() << false;
     QTest::newRow("both empty, desktop") << QString() << QString() << true;

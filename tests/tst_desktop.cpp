@@ -1,0 +1,215 @@
+// The built program on a real X server, seen and driven from outside with the
+// standard X tools, and a real file manager dragging a file onto it.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_Desktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowProperties_data();
+    void windowProperties();
+    void fileManagerDropAndClick();
+    void terminal();
+    void settingsAndScreenshot();
+
+private:
+    QString x(const QString &program, const QStringList &arguments, int timeout = 10000);
+    void clickAt(int dx, int dy);
+    QStringList awaitRecord();
+
+    QTemporaryDir root;
+    QProcess xvfb;
+    QProcess marvane;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString window;
+    int left = 700;
+    int top = 100;
+    const QString script = QString::fromUtf8("中 x/a &%#b.py");
+};
+
+QString tst_Desktop::x(const QString &program, const QStringList &arguments, int timeout)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeout)) {
+        process.kill();
+        process.waitForFinished();
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void tst_Desktop::clickAt(int dx, int dy)
+{
+    x("xdotool",
+      {"mousemove", QString::number(left + dx), QString::number(top + dy), "click", "1"});
+}
+
+QStringList tst_Desktop::awaitRecord()
+{
+    const QString marker = root.filePath("record/marker");
+    if (!QTest::qWaitFor([&] { return QFile::exists(marker); }, 15000))
+        return {"<no record>"};
+    QFile file(root.filePath("record/args"));
+    file.open(QIODevice::ReadOnly);
+    QStringList arguments;
+    for (const QByteArray &argument : file.readAll().split('\0'))
+        arguments << QString::fromUtf8(argument);
+    arguments.removeLast();
+    QFile::remove(marker);
+    return arguments;
+}
+
+void tst_Desktop::initTestCase()
+{
+    QStringList missing;
+    for (const char *tool :
+         {"Xvfb", "xdotool", "xprop", "xwininfo", "import", "pcmanfm", "dbus-run-session"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            missing << tool;
+    if (!missing.isEmpty())
+        QFAIL(qPrintable("missing: " + missing.join(", ") + " (tests/run installs them)"));
+
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    for (const char *name : {"bin", "record", "work", "home", "run", "中 x"})
+        QVERIFY(dir.mkpath(name));
+    QFile::setPermissions(dir.filePath("run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath("bin/pyinstaller")));
+    QFile file(dir.filePath(script));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("print('hello')\n");
+    file.close();
+
+    // -displayfd picks a free display number and tells it once the server is ready.
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    QVERIFY(xvfb.waitForReadyRead(15000));
+    const QString display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
+    environment.insert("DISPLAY", display);
+    environment.remove("QT_QPA_PLATFORM");
+    environment.insert("HOME", dir.filePath("home"));
+    environment.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
+    environment.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+
+    QProcessEnvironment programEnvironment = environment;
+    programEnvironment.insert("PATH", dir.filePath("bin") + ":" + environment.value("PATH"));
+    programEnvironment.insert("RECORDER_OUT", dir.filePath("record"));
+    programEnvironment.insert("RECORDER_ECHO", "1");
+    marvane.setProcessEnvironment(programEnvironment);
+    marvane.setWorkingDirectory(dir.filePath("work"));
+    marvane.start(MARVANE_PATH, QStringList());
+    QVERIFY(marvane.waitForStarted());
+
+    window = x("xdotool", {"search", "--sync", "--name", "^Marvane-0\\.4$"}).trimmed();
+    QVERIFY2(!window.isEmpty(), "the window did not appear");
+    x("xdotool", {"windowmove", "--sync", window, QString::number(left), QString::number(top)});
+}
+
+void tst_Desktop::cleanupTestCase()
+{
+    marvane.kill();
+    marvane.waitForFinished();
+    xvfb.terminate();
+    xvfb.waitForFinished();
+}
+
+void tst_Desktop::windowProperties_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("title") << "xprop" << QStringList{"WM_NAME"}
+                           << "WM_NAME(STRING) = \"Marvane-0.4\"";
+    QTest::newRow("utf-8 title") << "xprop" << QStringList{"_NET_WM_NAME"} << "= \"Marvane-0.4\"";
+    QTest::newRow("minimum size") << "xprop" << QStringList{"WM_NORMAL_HINTS"}
+                                  << "program specified minimum size: 500 by 400";
+    QTest::newRow("maximum size") << "xprop" << QStringList{"WM_NORMAL_HINTS"}
+                                  << "program specified maximum size: 500 by 400";
+    QTest::newRow("mapped") << "xwininfo" << QStringList() << "Map State: IsViewable";
+    QTest::newRow("width") << "xwininfo" << QStringList() << "Width: 500\n";
+    QTest::newRow("height") << "xwininfo" << QStringList() << "Height: 400\n";
+}
+
+void tst_Desktop::windowProperties()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+
+    const QString output = x(program, QStringList{"-id", window} + arguments);
+    QVERIFY2(output.contains(expected), qPrintable(output));
+}
+
+void tst_Desktop::fileManagerDropAndClick()
+{
+    QProcess fileManager;
+    fileManager.setProcessEnvironment(environment);
+    fileManager.start("dbus-run-session",
+                      {"--", "pcmanfm", "--no-desktop", QDir(root.path()).filePath("中 x")});
+    const QString managerWindow =
+        x("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^中 x$"}).trimmed();
+    QVERIFY2(!managerWindow.isEmpty(), "the file manager did not open");
+    x("xdotool", {"windowmove", "--sync", managerWindow, "0", "0"});
+    x("xdotool", {"windowsize", "--sync", managerWindow, "640", "480"});
+    QTest::qWait(1000);
+
+    // The one file's icon stands at the top left of the folder view; drag it in small
+    // steps, as a hand would, onto the script box.
+    x("xdotool", {"mousemove", "205", "100", "sleep", "0.3", "mousedown", "1", "sleep", "0.2"});
+    for (int step = 1; step <= 10; ++step)
+        x("xdotool", {"mousemove", QString::number(205 + step * 70),
+                      QString::number(100 + step * 10), "sleep", "0.1"});
+    x("xdotool", {"sleep", "0.3", "mouseup", "1", "sleep", "0.5"});
+    fileManager.terminate();
+    fileManager.waitForFinished(5000);
+
+    marvane.write("first line\n");
+    clickAt(200, 352);
+    const QString path = QDir(root.path()).filePath(script);
+    QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", path}));
+}
+
+void tst_Desktop::terminal()
+{
+    // The recorder of the click above echoed the line it read from our standard input.
+    QVERIFY(QTest::qWaitFor([&] { return marvane.bytesAvailable() > 0; }, 5000));
+    QCOMPARE(QString::fromUtf8(marvane.readAllStandardOutput()),
+             QString("tool read: first line\n"));
+    QCOMPARE(QString::fromUtf8(marvane.readAllStandardError()), QString("tool error line\n"));
+}
+
+void tst_Desktop::settingsAndScreenshot()
+{
+    clickAt(28, 357); // 输出到桌面
+    clickAt(200, 280);
+    x("xdotool", {"type", "--delay", "20", "/tmp/icons/pussy.ico"});
+    QTest::qWait(300);
+
+    const QString shot = QDir::current().filePath("window.png");
+    x("import", {"-window", window, shot});
+    const QImage image(shot);
+    QCOMPARE(image.size(), QSize(500, 400));
+
+    marvane.write("second line\n");
+    clickAt(200, 352);
+    const QString path = QDir(root.path()).filePath(script);
+    QCOMPARE(awaitRecord(),
+             (QStringList{"-F", "-w", "-i", "/tmp/icons/pussy.ico", path,
+                          "--distpath=" + QDir(root.path()).filePath("home/Desktop/dist")}));
+}
+
+QTEST_GUILESS_MAIN(tst_Desktop)
+#include "tst_desktop.moc"
