@@ -1,3 +1,4 @@
+#include "dropping.h"
 #include "packaging.h"
 #include "window.h"
 
@@ -201,10 +202,6 @@ void tst_Window::drops()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *edit = static_cast<QTextEdit *>(control(window, box));
-    QWidget *viewport = edit->viewport();
-    // Below the text, so that each drop lands at its end.
-    const QPoint at = viewport->rect().bottomRight() - QPoint(10, 10);
-
     for (const QByteArray &drop : drops) {
         QMimeData data;
         if (format == "urls") {
@@ -215,15 +212,7 @@ void tst_Window::drops()
         } else {
             data.setData(format, drop);
         }
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &enter);
-        QVERIFY(enter.isAccepted());
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-        QVERIFY(move.isAccepted());
-        QDropEvent dropEvent(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &dropEvent);
-        QVERIFY(dropEvent.isAccepted());
+        QVERIFY(dropOnto(edit, data));
     }
     QCOMPARE(edit->toPlainText(), text);
     QCOMPARE(boxPaths(edit->toPlainText()), paths);
