@@ -1,0 +1,122 @@
+// `cmake --install` into a fresh prefix lays out a desktop program.
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_Install : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void files_data();
+    void files();
+    void desktopEntry_data();
+    void desktopEntry();
+    void desktopEntryValid();
+    void windowIcon();
+
+private:
+    QTemporaryDir prefix;
+};
+
+void tst_Install::initTestCase()
+{
+    QVERIFY(prefix.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    install.start(CMAKE_COMMAND, {"--install", BINARY_DIR, "--prefix", prefix.path()});
+    QVERIFY(install.waitForFinished(60000));
+    QCOMPARE(install.exitCode(), 0);
+}
+
+void tst_Install::files_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("imageSize"); // invalid for files that are no image
+
+    QTest::newRow("program") << "bin/marvane" << QSize();
+    QTest::newRow("desktop entry") << "share/applications/marvane.desktop" << QSize();
+    for (int size : {32, 48, 64, 128, 256})
+        QTest::newRow(qPrintable(QString("icon %1").arg(size)))
+            << QString("share/icons/hicolor/%1x%1/apps/marvane.png").arg(size) << QSize(size, size);
+}
+
+void tst_Install::files()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, imageSize);
+
+    const QFileInfo info(QDir(prefix.path()).filePath(file));
+    QVERIFY2(info.isFile(), qPrintable(file));
+    if (file.startsWith("bin/"))
+        QVERIFY(info.isExecutable());
+    if (imageSize.isValid()) {
+        const QImage image(info.filePath());
+        QCOMPARE(image.size(), imageSize);
+        QVERIFY(image.hasAlphaChannel());
+    }
+}
+
+void tst_Install::desktopEntry_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // empty: the key must be absent
+
+    QTest::newRow("type") << "Type"
+                          << "Application";
+    QTest::newRow("exec") << "Exec"
+                          << "marvane";
+    QTest::newRow("icon") << "Icon"
+                          << "marvane";
+    // The tool writes into the working directory, which stays the user's.
+    QTest::newRow("no working directory") << "Path" << QString();
+    // The tool's progress and errors need somewhere to show.
+    QTest::newRow("terminal") << "Terminal"
+                              << "true";
+}
+
+void tst_Install::desktopEntry()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    QFile file(QDir(prefix.path()).filePath("share/applications/marvane.desktop"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString found;
+    bool present = false;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+        if (line.startsWith(key + "=")) {
+            present = true;
+            found = line.mid(key.size() + 1);
+        }
+    }
+    QCOMPARE(present, !value.isEmpty());
+    QCOMPARE(found, value);
+}
+
+void tst_Install::desktopEntryValid()
+{
+    QProcess validate;
+    validate.start("desktop-file-validate",
+                   {QDir(prefix.path()).filePath("share/applications/marvane.desktop")});
+    QVERIFY2(validate.waitForFinished(10000),
+             "desktop-file-validate missing (tests/run installs it)");
+    QCOMPARE(validate.exitCode(), 0);
+    QCOMPARE(validate.readAll(), QByteArray());
+}
+
+void tst_Install::windowIcon()
+{
+    // The repository's pussy.ico, read as the window reads it.
+    const QImage image(QStringLiteral(SOURCE_DIR "/pussy.ico"), "ICO");
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() >= 32);
+}
+
+QTEST_GUILESS_MAIN(tst_Install)
+#include "tst_install.moc"
