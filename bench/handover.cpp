@@ -1,0 +1,56 @@
+// Hand-over and waiting driver, with the program's window.
+//   handover N: N clicks on the pack button; prints, per click, the ns from just
+//               before the click to the tool's own first stamp.
+//   wait:       one click on a tool that sleeps; prints the CPU ms (user + system)
+//               that this process spent in it.
+#include "window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTextEdit>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sys/resource.h>
+
+static long long now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+static double cpuMs()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    WinDow window;
+    window.wenjian->setPlainText(QStringLiteral("file:///tmp/bench/a.py"));
+    window.show();
+    app.processEvents();
+
+    if (argc > 1 && std::strcmp(argv[1], "wait") == 0) {
+        const double before = cpuMs();
+        window.anniu->click();
+        std::printf("%.3f\n", cpuMs() - before);
+        return 0;
+    }
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 50;
+    QFile stamp(QString::fromLocal8Bit(qgetenv("STAMP_FILE")));
+    for (int i = 0; i < runs; ++i) {
+        const long long clicked = now();
+        window.anniu->click();
+        stamp.open(QIODevice::ReadOnly);
+        std::printf("%lld\n", stamp.readAll().toLongLong() - clicked);
+        stamp.close();
+    }
+    return 0;
+}

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Measures the program against its floors in one run and prints one table.
+
+Usage: measure.py BUILD_DIR  (the folder of a build with -DBUILD_BENCHMARKS=ON)
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+build = os.path.abspath(sys.argv[1])
+bench = os.path.join(build, "bench")
+work = tempfile.mkdtemp(prefix="marvane-bench-")
+base_env = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(work, "run"))
+os.makedirs(base_env["XDG_RUNTIME_DIR"], mode=0o700)
+offscreen = dict(base_env, QT_QPA_PLATFORM="offscreen")
+
+
+def driver(name):
+    return os.path.join(bench, name)
+
+
+def callgrind(program):
+    out = subprocess.run(
+        ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", driver(program)],
+        env=offscreen, cwd=work, capture_output=True, text=True, check=True).stderr
+    for line in out.splitlines():
+        if "Collected :" in line:
+            return int(line.split(":")[-1])
+    raise RuntimeError(out)
+
+
+def start_xvfb():
+    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24",
+                               "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+    return server, ":" + server.stdout.readline().strip()
+
+
+def to_first_window(program, env):
+    """ns from just before the start to the window mapped, and to it painted with the
+    event loop idle; peak RSS KiB."""
+    started = time.monotonic_ns()
+    out = subprocess.run([driver(program)], env=env, cwd=work, capture_output=True,
+                         text=True, check=True).stdout.split()
+    return int(out[0]) - started, int(out[1]) - started, int(out[2])
+
+
+def tool_folder(sleep=None):
+    folder = tempfile.mkdtemp(dir=work)
+    shutil.copy(driver("stamp_tool"), os.path.join(folder, "pyinstaller"))
+    return folder
+
+
+rows = []
+
+
+def row(name, ours, floor, unit, target, holds, note=""):
+    rows.append((name, ours, floor, unit, target, holds, note))
+
+
+# 1. Start-up instructions, offscreen.
+ours_ir, floor_ir, text_ir = (callgrind(p) for p in
+                              ("startup_marvane", "startup_floor", "startup_textfloor"))
+row("start-up instructions", f"{ours_ir / 1e6:.1f} M", f"{floor_ir / 1e6:.1f} M",
+    f"{ours_ir / floor_ir:.2f} x", "<= 1.20 x floor", ours_ir <= 1.20 * floor_ir,
+    f"floor with the same texts on one label: {text_ir / 1e6:.1f} M, "
+    f"ours {ours_ir / text_ir:.2f} x that")
+
+# 2. Hand-over, offscreen, median of 60.
+stamps = os.path.join(work, "stamp")
+tools = tool_folder()
+env = dict(offscreen, STAMP_FILE=stamps, PATH=tools + ":/usr/local/bin:/usr/bin:/bin")
+runs = 60
+ours = [int(x) for x in subprocess.run([driver("handover"), "handover", str(runs)], env=env,
+                                       cwd=work, capture_output=True, text=True,
+                                       check=True).stdout.split()]
+floor = [int(x) for x in subprocess.run([driver("spawn_floor"),
+                                         os.path.join(tools, "pyinstaller"), str(runs)],
+                                        env=env, cwd=work, capture_output=True, text=True,
+                                        check=True).stdout.split()]
+ours_ms, floor_ms = statistics.median(ours) / 1e6, statistics.median(floor) / 1e6
+row("hand-over to the tool", f"{ours_ms:.3f} ms", f"{floor_ms:.3f} ms",
+    f"+{ours_ms - floor_ms:.3f} ms", "<= floor + 2 ms", ours_ms <= floor_ms + 2,
+    f"median of {runs}")
+
+# 3. CPU while the tool sleeps 3 s.
+cpu = float(subprocess.run([driver("handover"), "wait"], env=dict(env, STAMP_SLEEP="3"),
+                           cwd=work, capture_output=True, text=True, check=True).stdout)
+row("CPU while the tool runs 3 s", f"{cpu:.1f} ms", "-", "-", "<= 20 ms", cpu <= 20)
+
+# 4 and 5. Xvfb: first window, interleaved, and peak memory.
+server, display = start_xvfb()
+try:
+    xenv = dict(base_env, DISPLAY=display)
+    xenv.pop("QT_QPA_PLATFORM", None)
+    for program in ("startup_marvane", "startup_floor"):  # warm the file cache
+        to_first_window(program, xenv)
+    times = {"startup_marvane": [], "startup_floor": []}
+    painted = {"startup_marvane": [], "startup_floor": []}
+    rss = {"startup_marvane": [], "startup_floor": []}
+    for _ in range(20):
+        for program in times:
+            mapped_ns, painted_ns, kib = to_first_window(program, xenv)
+            times[program].append(mapped_ns)
+            painted[program].append(painted_ns)
+            rss[program].append(kib)
+finally:
+    server.terminate()
+    server.wait()
+ours_rss, floor_rss = (statistics.median(rss[p]) for p in ("startup_marvane", "startup_floor"))
+row("peak resident memory", f"{ours_rss / 1024:.1f} MiB", f"{floor_rss / 1024:.1f} MiB",
+    f"{ours_rss / floor_rss:.2f} x", "<= 1.15 x floor", ours_rss <= 1.15 * floor_rss, "on Xvfb")
+ours_t, floor_t = (statistics.median(times[p]) / 1e6 for p in ("startup_marvane",
+                                                              "startup_floor"))
+ours_p, floor_p = (statistics.median(painted[p]) / 1e6 for p in ("startup_marvane",
+                                                                "startup_floor"))
+row("first mapped window on Xvfb", f"{ours_t:.1f} ms", f"{floor_t:.1f} ms",
+    f"{ours_t / floor_t:.2f} x", "<= 1.20 x floor", ours_t <= 1.20 * floor_t,
+    f"median of 20, interleaved; painted and idle: {ours_p:.1f} ms against "
+    f"{floor_p:.1f} ms, {ours_p / floor_p:.2f} x")
+
+# 6. Size.
+stripped = os.path.join(work, "marvane.stripped")
+subprocess.run(["strip", "-o", stripped, os.path.join(build, "marvane")], check=True)
+row("program size, stripped", f"{os.path.getsize(stripped) / 1024:.1f} KiB", "-", "-", "-",
+    None)
+
+print(f"{'figure':30} {'ours':>12} {'floor':>12} {'ratio':>10}  {'target':18} {'holds':6} note")
+for name, ours, floor, ratio, target, holds, note in rows:
+    verdict = "-" if holds is None else ("yes" if holds else "NO")
+    print(f"{name:30} {ours:>12} {floor:>12} {ratio:>10}  {target:18} {verdict:6} {note}")
+judged = [r for r in rows if r[5] is not None]
+print(f"{sum(1 for r in judged if r[5])} of {len(judged)} targets hold")
+shutil.rmtree(work, ignore_errors=True)
