@@ -33,11 +33,11 @@ def callgrind(program):
     raise RuntimeError(out)
 
 
-def start_xvfb():
-    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24",
-                               "-nolisten", "tcp"], stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, text=True)
-    return server, ":" + server.stdout.readline().strip()
+def start(command):
+    """Starts a server that prints its address on its first line."""
+    server = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True)
+    return server, server.stdout.readline().strip()
 
 
 def to_first_window(program, env):
@@ -93,9 +93,12 @@ cpu = float(subprocess.run([driver("handover"), "wait"], env=dict(env, STAMP_SLE
 row("CPU while the tool runs 3 s", f"{cpu:.1f} ms", "-", "-", "<= 20 ms", cpu <= 20)
 
 # 4 and 5. Xvfb: first window, interleaved, and peak memory.
-server, display = start_xvfb()
+# A desktop session has a session bus; without one Qt would start a bus for each run.
+server, display = start(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24",
+                         "-nolisten", "tcp"])
+bus, bus_address = start(["dbus-daemon", "--session", "--nofork", "--print-address"])
 try:
-    xenv = dict(base_env, DISPLAY=display)
+    xenv = dict(base_env, DISPLAY=":" + display, DBUS_SESSION_BUS_ADDRESS=bus_address)
     xenv.pop("QT_QPA_PLATFORM", None)
     for program in ("startup_marvane", "startup_floor"):  # warm the file cache
         to_first_window(program, xenv)
@@ -109,8 +112,9 @@ try:
             painted[program].append(painted_ns)
             rss[program].append(kib)
 finally:
-    server.terminate()
-    server.wait()
+    for process in (server, bus):
+        process.terminate()
+        process.wait()
 ours_rss, floor_rss = (statistics.median(rss[p]) for p in ("startup_marvane", "startup_floor"))
 row("peak resident memory", f"{ours_rss / 1024:.1f} MiB", f"{floor_rss / 1024:.1f} MiB",
     f"{ours_rss / floor_rss:.2f} x", "<= 1.15 x floor", ours_rss <= 1.15 * floor_rss, "on Xvfb")

@@ -29,6 +29,7 @@ private:
 
     QTemporaryDir root;
     QProcess xvfb;
+    QProcess bus;
     QProcess marvane;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString window;
@@ -75,7 +76,7 @@ void tst_Desktop::initTestCase()
 {
     QStringList missing;
     for (const char *tool :
-         {"Xvfb", "xdotool", "xprop", "xwininfo", "import", "pcmanfm", "dbus-run-session"})
+         {"Xvfb", "xdotool", "xprop", "xwininfo", "import", "pcmanfm", "dbus-daemon"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             missing << tool;
     if (!missing.isEmpty())
@@ -98,6 +99,11 @@ void tst_Desktop::initTestCase()
     QVERIFY(xvfb.waitForReadyRead(15000));
     const QString display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
     environment.insert("DISPLAY", display);
+    // A session bus of our own, as a desktop has: without one, Qt and the file manager
+    // would each start a bus that outlives the test.
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+    QVERIFY(bus.waitForReadyRead(15000));
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(bus.readLine()).trimmed());
     environment.remove("QT_QPA_PLATFORM");
     environment.insert("HOME", dir.filePath("home"));
     environment.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
@@ -121,8 +127,10 @@ void tst_Desktop::cleanupTestCase()
 {
     marvane.kill();
     marvane.waitForFinished();
-    xvfb.terminate();
-    xvfb.waitForFinished();
+    for (QProcess *server : {&bus, &xvfb}) {
+        server->terminate();
+        server->waitForFinished();
+    }
 }
 
 void tst_Desktop::windowProperties_data()
@@ -157,8 +165,7 @@ void tst_Desktop::fileManagerDropAndClick()
 {
     QProcess fileManager;
     fileManager.setProcessEnvironment(environment);
-    fileManager.start("dbus-run-session",
-                      {"--", "pcmanfm", "--no-desktop", QDir(root.path()).filePath("中 x")});
+    fileManager.start("pcmanfm", {"--no-desktop", QDir(root.path()).filePath("中 x")});
     const QString managerWindow =
         x("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^中 x$"}).trimmed();
     QVERIFY2(!managerWindow.isEmpty(), "the file manager did not open");
