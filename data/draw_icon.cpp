@@ -4,6 +4,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
+
+// The right half of the face is the left half seen in a mirror.
+static QPainterPath mirrored(const QPainterPath &path)
+{
+    return QTransform(-1, 0, 0, 1, 64, 0).map(path);
+}
 
 static QImage draw(int size)
 {
@@ -25,14 +32,11 @@ static QImage draw(int size)
     const QColor dark(60, 40, 30);
     p.setPen(QPen(dark, 1.5));
     p.setBrush(fur);
-    QPainterPath ears;
-    ears.moveTo(13, 24);
-    ears.lineTo(15, 4);
-    ears.lineTo(28, 14);
-    ears.moveTo(51, 24);
-    ears.lineTo(49, 4);
-    ears.lineTo(36, 14);
-    p.drawPath(ears);
+    QPainterPath ear;
+    ear.moveTo(13, 24);
+    ear.lineTo(15, 4);
+    ear.lineTo(28, 14);
+    p.drawPath(ear + mirrored(ear));
     p.drawEllipse(QRectF(10, 9, 44, 34));
     p.setBrush(QColor(255, 190, 190));
     p.setPen(Qt::NoPen);
@@ -40,10 +44,7 @@ static QImage draw(int size)
     inner.moveTo(17, 17);
     inner.lineTo(18, 9);
     inner.lineTo(24, 14);
-    inner.moveTo(47, 17);
-    inner.lineTo(46, 9);
-    inner.lineTo(40, 14);
-    p.drawPath(inner);
+    p.drawPath(inner + mirrored(inner));
 
     // Face.
     p.setBrush(dark);
@@ -56,10 +57,13 @@ static QImage draw(int size)
     nose.lineTo(32, 34);
     p.drawPath(nose);
     p.setPen(QPen(dark, 1.2));
-    p.drawLine(QPointF(8, 30), QPointF(22, 32));
-    p.drawLine(QPointF(8, 36), QPointF(22, 34));
-    p.drawLine(QPointF(56, 30), QPointF(42, 32));
-    p.drawLine(QPointF(56, 36), QPointF(42, 34));
+    QPainterPath whiskers;
+    whiskers.moveTo(8, 30);
+    whiskers.lineTo(22, 32);
+    whiskers.moveTo(8, 36);
+    whiskers.lineTo(22, 34);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(whiskers + mirrored(whiskers));
     return image;
 }
 

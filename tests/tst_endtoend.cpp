@@ -1,7 +1,7 @@
 // The real packaging tool, started from the real window: each case drops a script
 // (and an icon) from a folder with a space and Chinese in its name, clicks "打包生成EXE"
 // and runs the executable that the tool wrote.
-#include "dropping.h"
+#include "support.h"
 #include "window.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+#include "support.h"
 #include "window.h"
 
 #include <QCheckBox>
@@ -8,16 +9,6 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
-
-// QUrl::toLocalFile keeps the slash before a drive letter except on Windows.
-static QString drivePath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return path;
-#else
-    return QLatin1Char('/') + path;
-#endif
-}
 
 static void unsetProfile()
 {

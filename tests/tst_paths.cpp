@@ -1,19 +1,10 @@
 #include "packaging.h"
+#include "support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-// QUrl::toLocalFile keeps the slash before a drive letter except on Windows.
-static QString drivePath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return path;
-#else
-    return QLatin1Char('/') + path;
-#endif
-}
 
 class tst_Paths : public QObject
 {

@@ -1,5 +1,5 @@
-#include "dropping.h"
 #include "packaging.h"
+#include "support.h"
 #include "window.h"
 
 #include <QCheckBox>
