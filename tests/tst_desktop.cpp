@@ -191,11 +191,18 @@ void tst_Desktop::fileManagerDropAndClick()
 
 void tst_Desktop::terminal()
 {
-    // The recorder of the click above echoed the line it read from our standard input.
-    QVERIFY(QTest::qWaitFor([&] { return marvane.bytesAvailable() > 0; }, 5000));
-    QCOMPARE(QString::fromUtf8(marvane.readAllStandardOutput()),
-             QString("tool read: first line\n"));
-    QCOMPARE(QString::fromUtf8(marvane.readAllStandardError()), QString("tool error line\n"));
+    // The recorder of the click above echoed the line it read from our standard input,
+    // and wrote a line of its own to standard error. Qt may warn on that stream too.
+    QString output, errors;
+    const bool both = QTest::qWaitFor(
+        [&] {
+            output += QString::fromUtf8(marvane.readAllStandardOutput());
+            errors += QString::fromUtf8(marvane.readAllStandardError());
+            return output.endsWith('\n') && errors.split('\n').contains("tool error line");
+        },
+        5000);
+    QCOMPARE(output, QString("tool read: first line\n"));
+    QVERIFY2(both, qPrintable(errors));
 }
 
 void tst_Desktop::settingsAndScreenshot()
