@@ -1,6 +1,7 @@
 #include "packaging.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,6 +18,11 @@ static QString toolFileName()
 }
 
 // Without a console of our own the tool gets one, so its progress can be watched.
+static QString accountHome()
+{
+    return QString();
+}
+
 static void prepareConsole(QProcess &tool)
 {
     if (GetConsoleWindow())
@@ -28,9 +34,19 @@ static void prepareConsole(QProcess &tool)
     });
 }
 #else
+#include <pwd.h>
+#include <unistd.h>
+
 static QString toolFileName()
 {
     return QStringLiteral("pyinstaller");
+}
+
+// With HOME unset Qt's home is the root; the account database knows better.
+static QString accountHome()
+{
+    const passwd *account = getpwuid(getuid());
+    return account ? QFile::decodeName(account->pw_dir) : QString();
 }
 
 static void prepareConsole(QProcess &) {}
@@ -80,6 +96,8 @@ QString desktopDistFolder(const QProcessEnvironment &environment)
     }
     if (profile.isEmpty())
         profile = QDir::homePath();
+    if (QDir(profile).isRoot() && !accountHome().isEmpty())
+        profile = accountHome();
     return profile + QLatin1String("/Desktop/dist");
 }
 

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 class tst_Paths : public QObject
 {
     Q_OBJECT
@@ -72,34 +75,52 @@ void tst_Paths::boxPaths()
 void tst_Paths::desktopDistFolder_data()
 {
     QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QByteArray>("home"); // HOME for the case: null leaves it, "-" unsets it
     QTest::addColumn<QString>("folder");
 
     const QString home = QDir::homePath() + "/Desktop/dist";
-    QTest::newRow("windows profile")
-        << QStringList{"UserProfile=C:\\Users\\u"} << QString("C:\\Users\\u/Desktop/dist");
-    QTest::newRow("capitals") << QStringList{"USERPROFILE=/p/中 文"}
+    QTest::newRow("windows profile") << QStringList{"UserProfile=C:\\Users\\u"} << QByteArray()
+                                     << QString("C:\\Users\\u/Desktop/dist");
+    QTest::newRow("capitals") << QStringList{"USERPROFILE=/p/中 文"} << QByteArray()
                               << QString("/p/中 文/Desktop/dist");
-    QTest::newRow("lower case") << QStringList{"userprofile=/p/u"} << QString("/p/u/Desktop/dist");
-    QTest::newRow("exact name first")
-        << QStringList{"USERPROFILE=/other", "UserProfile=/p/u"} << QString("/p/u/Desktop/dist");
+    QTest::newRow("lower case") << QStringList{"userprofile=/p/u"} << QByteArray()
+                                << QString("/p/u/Desktop/dist");
+    QTest::newRow("exact name first") << QStringList{"USERPROFILE=/other", "UserProfile=/p/u"}
+                                      << QByteArray() << QString("/p/u/Desktop/dist");
     QTest::newRow("empty exact name, other case set")
-        << QStringList{"UserProfile=", "USERPROFILE=/p/u"} << QString("/p/u/Desktop/dist");
-    QTest::newRow("unset") << QStringList{"HOMEPATH=/nothere"} << home;
-    QTest::newRow("empty") << QStringList{"UserProfile="} << home;
+        << QStringList{"UserProfile=", "USERPROFILE=/p/u"} << QByteArray()
+        << QString("/p/u/Desktop/dist");
+    QTest::newRow("unset") << QStringList{"HOMEPATH=/nothere"} << QByteArray() << home;
+    QTest::newRow("empty") << QStringList{"UserProfile="} << QByteArray() << home;
+    // Without HOME, Qt's home is the root: the account's own home stands in.
+    const passwd *account = getpwuid(getuid());
+    const QString accountDist = QFile::decodeName(account->pw_dir) + "/Desktop/dist";
+    QTest::newRow("HOME unset") << QStringList() << QByteArray("-") << accountDist;
+    QTest::newRow("HOME empty") << QStringList() << QByteArray("") << accountDist;
+    QTest::newRow("HOME is the root") << QStringList() << QByteArray("/") << accountDist;
+    QTest::newRow("HOME elsewhere")
+        << QStringList() << QByteArray("/srv/中 u") << QString("/srv/中 u/Desktop/dist");
 }
 
 void tst_Paths::desktopDistFolder()
 {
     QFETCH(QStringList, variables);
+    QFETCH(QByteArray, home);
     QFETCH(QString, folder);
+    const QByteArray previousHome = qgetenv("HOME");
+    if (home == "-")
+        qunsetenv("HOME");
+    else if (!home.isNull())
+        qputenv("HOME", home);
     QProcessEnvironment environment;
     for (const QString &variable : variables) {
         const int equals = variable.indexOf('=');
         environment.insert(variable.left(equals), variable.mid(equals + 1));
     }
     const QString result = ::desktopDistFolder(environment);
+    qputenv("HOME", previousHome);
     QCOMPARE(result, folder);
-    QVERIFY(result != "/Desktop/dist");
+    QVERIFY(result != "/Desktop/dist" && result != "//Desktop/dist");
 }
 
 void tst_Paths::packagingArguments_data()
