@@ -166,8 +166,9 @@ void tst_Desktop::fileManagerDropAndClick()
     QProcess fileManager;
     fileManager.setProcessEnvironment(environment);
     fileManager.start("pcmanfm", {"--no-desktop", QDir(root.path()).filePath("中 x")});
+    // By class: in a C locale GTK leaves a non-ASCII title out of WM_NAME.
     const QString managerWindow =
-        x("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^中 x$"}).trimmed();
+        x("xdotool", {"search", "--sync", "--onlyvisible", "--classname", "pcmanfm"}).trimmed();
     QVERIFY2(!managerWindow.isEmpty(), "the file manager did not open");
     x("xdotool", {"windowmove", "--sync", managerWindow, "0", "0"});
     x("xdotool", {"windowsize", "--sync", managerWindow, "640", "480"});
