@@ -17,12 +17,13 @@ static QString toolFileName()
     return QStringLiteral("pyinstaller.exe");
 }
 
-// Without a console of our own the tool gets one, so its progress can be watched.
+// Windows always sets UserProfile.
 static QString accountHome()
 {
     return QString();
 }
 
+// Without a console of our own the tool gets one, so its progress can be watched.
 static void prepareConsole(QProcess &tool)
 {
     if (GetConsoleWindow())

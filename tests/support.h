@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QTextEdit>
 
@@ -29,6 +30,19 @@ inline bool dropOnto(QTextEdit *box, QMimeData &data)
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     return enter.isAccepted() && move.isAccepted() && drop.isAccepted();
+}
+
+// The arguments that the recorder standing in for the tool wrote, a NUL after each.
+inline QStringList recordedArguments(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {"<no record>"};
+    QStringList arguments;
+    for (const QByteArray &argument : file.readAll().split('\0'))
+        arguments << QString::fromUtf8(argument);
+    arguments.removeLast();
+    return arguments;
 }
 
 #endif

@@ -4,10 +4,11 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "support.h"
 
 class tst_Desktop : public QObject
 {
@@ -33,8 +34,8 @@ private:
     QProcess marvane;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString window;
-    int left = 700;
-    int top = 100;
+    const int left = 700;
+    const int top = 100;
     const QString script = QString::fromUtf8("中 x/a &%#b.py");
 };
 
@@ -62,14 +63,8 @@ QStringList tst_Desktop::awaitRecord()
     const QString marker = root.filePath("record/marker");
     if (!QTest::qWaitFor([&] { return QFile::exists(marker); }, 15000))
         return {"<no record>"};
-    QFile file(root.filePath("record/args"));
-    file.open(QIODevice::ReadOnly);
-    QStringList arguments;
-    for (const QByteArray &argument : file.readAll().split('\0'))
-        arguments << QString::fromUtf8(argument);
-    arguments.removeLast();
     QFile::remove(marker);
-    return arguments;
+    return recordedArguments(root.filePath("record/args"));
 }
 
 void tst_Desktop::initTestCase()

@@ -37,7 +37,7 @@ private slots:
 
 private:
     bool recorded() const { return QFile::exists(outDir->filePath("marker")); }
-    QStringList recordedArguments() const;
+    QStringList recordedArguments() const { return ::recordedArguments(outDir->filePath("args")); }
     QString recordedWorkingDirectory() const;
     void usePath(const QString &first);
 
@@ -80,18 +80,6 @@ void tst_Pack::cleanup()
 void tst_Pack::usePath(const QString &first)
 {
     qputenv("PATH", QFile::encodeName(first) + QDir::listSeparator().toLatin1() + originalPath);
-}
-
-QStringList tst_Pack::recordedArguments() const
-{
-    QFile file(outDir->filePath("args"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {"<no record>"};
-    QStringList arguments;
-    for (const QByteArray &argument : file.readAll().split('\0'))
-        arguments << QString::fromUtf8(argument);
-    arguments.removeLast();
-    return arguments;
 }
 
 QString tst_Pack::recordedWorkingDirectory() const
