@@ -84,6 +84,7 @@ void tst_Desktop::initTestCase()
     QFile::setPermissions(dir.filePath("run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath("bin/pyinstaller")));
+    QVERIFY(QFile::copy(SOURCE_DIR "/pussy.ico", dir.filePath("work/pussy.ico")));
     QFile file(dir.filePath(script));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("print('hello')\n");
@@ -141,6 +142,8 @@ void tst_Desktop::windowProperties_data()
                                   << "program specified minimum size: 500 by 400";
     QTest::newRow("maximum size") << "xprop" << QStringList{"WM_NORMAL_HINTS"}
                                   << "program specified maximum size: 500 by 400";
+    QTest::newRow("icon from pussy.ico")
+        << "xprop" << QStringList{"_NET_WM_ICON"} << "Icon (64 x 64)";
     QTest::newRow("mapped") << "xwininfo" << QStringList() << "Map State: IsViewable";
     QTest::newRow("width") << "xwininfo" << QStringList() << "Width: 500\n";
     QTest::newRow("height") << "xwininfo" << QStringList() << "Height: 400\n";
