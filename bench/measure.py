@@ -100,11 +100,10 @@ bus, bus_address = start(["dbus-daemon", "--session", "--nofork", "--print-addre
 try:
     xenv = dict(base_env, DISPLAY=":" + display, DBUS_SESSION_BUS_ADDRESS=bus_address)
     xenv.pop("QT_QPA_PLATFORM", None)
-    for program in ("startup_marvane", "startup_floor"):  # warm the file cache
+    programs = ("startup_marvane", "startup_floor", "startup_textfloor")
+    for program in programs:  # warm the file cache
         to_first_window(program, xenv)
-    times = {"startup_marvane": [], "startup_floor": []}
-    painted = {"startup_marvane": [], "startup_floor": []}
-    rss = {"startup_marvane": [], "startup_floor": []}
+    times, painted, rss = ({p: [] for p in programs} for _ in range(3))
     for _ in range(20):
         for program in times:
             mapped_ns, painted_ns, kib = to_first_window(program, xenv)
@@ -115,17 +114,16 @@ finally:
     for process in (server, bus):
         process.terminate()
         process.wait()
-ours_rss, floor_rss = (statistics.median(rss[p]) for p in ("startup_marvane", "startup_floor"))
+ours_rss, floor_rss, text_rss = (statistics.median(rss[p]) for p in programs)
 row("peak resident memory", f"{ours_rss / 1024:.1f} MiB", f"{floor_rss / 1024:.1f} MiB",
-    f"{ours_rss / floor_rss:.2f} x", "<= 1.15 x floor", ours_rss <= 1.15 * floor_rss, "on Xvfb")
-ours_t, floor_t = (statistics.median(times[p]) / 1e6 for p in ("startup_marvane",
-                                                              "startup_floor"))
-ours_p, floor_p = (statistics.median(painted[p]) / 1e6 for p in ("startup_marvane",
-                                                                "startup_floor"))
+    f"{ours_rss / floor_rss:.2f} x", "<= 1.15 x floor", ours_rss <= 1.15 * floor_rss,
+    f"on Xvfb; floor with the texts: {text_rss / 1024:.1f} MiB")
+ours_t, floor_t, text_t = (statistics.median(times[p]) / 1e6 for p in programs)
+ours_p, floor_p = (statistics.median(painted[p]) / 1e6 for p in programs[:2])
 row("first mapped window on Xvfb", f"{ours_t:.1f} ms", f"{floor_t:.1f} ms",
     f"{ours_t / floor_t:.2f} x", "<= 1.20 x floor", ours_t <= 1.20 * floor_t,
-    f"median of 20, interleaved; painted and idle: {ours_p:.1f} ms against "
-    f"{floor_p:.1f} ms, {ours_p / floor_p:.2f} x")
+    f"median of 20, interleaved; floor with the texts: {text_t:.1f} ms; painted and "
+    f"idle: {ours_p:.1f} ms against {floor_p:.1f} ms, {ours_p / floor_p:.2f} x")
 
 # 6. Size.
 stripped = os.path.join(work, "marvane.stripped")
