@@ -104,7 +104,7 @@ try:
     for program in programs:  # warm the file cache
         to_first_window(program, xenv)
     times, painted, rss = ({p: [] for p in programs} for _ in range(3))
-    for _ in range(20):
+    for _ in range(30):
         for program in times:
             mapped_ns, painted_ns, kib = to_first_window(program, xenv)
             times[program].append(mapped_ns)
@@ -122,7 +122,7 @@ ours_t, floor_t, text_t = (statistics.median(times[p]) / 1e6 for p in programs)
 ours_p, floor_p = (statistics.median(painted[p]) / 1e6 for p in programs[:2])
 row("first mapped window on Xvfb", f"{ours_t:.1f} ms", f"{floor_t:.1f} ms",
     f"{ours_t / floor_t:.2f} x", "<= 1.20 x floor", ours_t <= 1.20 * floor_t,
-    f"median of 20, interleaved; floor with the texts: {text_t:.1f} ms; painted and "
+    f"median of 30, interleaved; floor with the texts: {text_t:.1f} ms; painted and "
     f"idle: {ours_p:.1f} ms against {floor_p:.1f} ms, {ours_p / floor_p:.2f} x")
 
 # 6. Size.

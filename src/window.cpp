@@ -2,6 +2,7 @@
 #include "packaging.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +13,9 @@ WinDow::WinDow()
     setWindowTitle(QStringLiteral("Marvane-0.4"));
     setMinimumSize(500, 400);
     setMaximumSize(500, 400);
-    setWindowIcon(QIcon(QStringLiteral("pussy.ico")));
+    // Qt would load every image plug-in looking for a missing file under other names.
+    if (QFileInfo::exists(QStringLiteral("pussy.ico")))
+        setWindowIcon(QIcon(QStringLiteral("pussy.ico")));
     wenjian_ui();
     ico_ui();
     anniu_ui();
