@@ -33,8 +33,8 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Expose && !exposed
-            && static_cast<QWindow *>(object)->isExposed()) {
+        if (event->type() == QEvent::Expose && !exposed &&
+            static_cast<QWindow *>(object)->isExposed()) {
             exposed = now();
             QTimer::singleShot(0, this, [this] {
                 idle = now();
@@ -53,9 +53,10 @@ int main(int argc, char *argv[])
     window.setFixedSize(500, 400);
 #endif
 #ifdef TEXTFLOOR
-    QLabel label(QStringLiteral("Marvane-0.4 请拖动py文件至此： 请拖动ico文件至此： 打包生成EXE 清空 "
-                                "输出到桌面 打包到桌面"),
-                 &window);
+    QLabel label(
+        QStringLiteral("Marvane-0.4 请拖动py文件至此： 请拖动ico文件至此： 打包生成EXE 清空 "
+                       "输出到桌面 打包到桌面"),
+        &window);
 #elif !defined(FLOOR)
     WinDow window;
 #endif
