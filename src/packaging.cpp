@@ -97,8 +97,11 @@ QString desktopDistFolder(const QProcessEnvironment &environment)
     }
     if (profile.isEmpty())
         profile = QDir::homePath();
-    if (QDir(profile).isRoot() && !accountHome().isEmpty())
-        profile = accountHome();
+    if (QDir(profile).isRoot()) {
+        const QString account = accountHome();
+        if (!account.isEmpty())
+            profile = account;
+    }
     return profile + QLatin1String("/Desktop/dist");
 }
 

@@ -14,8 +14,9 @@ WinDow::WinDow()
     setMinimumSize(500, 400);
     setMaximumSize(500, 400);
     // Qt would load every image plug-in looking for a missing file under other names.
-    if (QFileInfo::exists(QStringLiteral("pussy.ico")))
-        setWindowIcon(QIcon(QStringLiteral("pussy.ico")));
+    const QString icon = QStringLiteral("pussy.ico");
+    if (QFileInfo::exists(icon))
+        setWindowIcon(QIcon(icon));
     wenjian_ui();
     ico_ui();
     anniu_ui();
