@@ -1,5 +1,6 @@
 #include "window.h"
 #include "packaging.h"
+#include "queuedinput.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -82,6 +83,7 @@ void WinDow::anniu_cao()
     const QStringList arguments = packagingArguments(icons, scripts, distFolder);
     k = QStringList(QStringLiteral("pyinstaller")) + arguments;
     runTool(findTool(), arguments);
+    discardQueuedInput();
 }
 
 void WinDow::qingchu_cao()

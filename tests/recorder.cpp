@@ -1,16 +1,63 @@
 // Stands in for the packaging tool: writes down what it was given.
-// RECORDER_OUT names a folder for "args" (NUL-separated), "cwd" and, last, "marker".
+// RECORDER_OUT names a folder for "args" (NUL-separated, UTF-8), "cwd", a line appended
+// to "runs" for each run and, last, "marker". RECORDER_SLEEP_MS sets how long it works.
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
-#include <unistd.h>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+
+static std::string utf8(const wchar_t *text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string result(size > 0 ? size - 1 : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+// Split as Python on Windows sees its command line; argv would go through the ANSI
+// code page and lose what it cannot hold.
+static std::vector<std::string> arguments(int, char **)
+{
+    int count = 0;
+    wchar_t **list = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> result;
+    for (int i = 1; i < count; ++i)
+        result.push_back(utf8(list[i]));
+    LocalFree(list);
+    return result;
+}
+
+static std::filesystem::path outFolder()
+{
+    const wchar_t *out = _wgetenv(L"RECORDER_OUT");
+    return out ? std::filesystem::path(out) : std::filesystem::path();
+}
+#else
+static std::vector<std::string> arguments(int argc, char **argv)
+{
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+static std::filesystem::path outFolder()
+{
+    const char *out = std::getenv("RECORDER_OUT");
+    return out ? std::filesystem::path(out) : std::filesystem::path();
+}
+#endif
 
 int main(int argc, char **argv)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const char *sleep = std::getenv("RECORDER_SLEEP_MS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(sleep ? std::atoi(sleep) : 200));
 
     if (std::getenv("RECORDER_ECHO")) {
         std::string line;
@@ -19,15 +66,16 @@ int main(int argc, char **argv)
         std::cerr << "tool error line" << std::endl;
     }
 
-    if (const char *out = std::getenv("RECORDER_OUT")) {
-        const std::string dir(out);
-        std::ofstream args(dir + "/args", std::ios::binary);
-        for (int i = 1; i < argc; ++i)
-            args << argv[i] << '\0';
+    const std::filesystem::path dir = outFolder();
+    if (!dir.empty()) {
+        std::ofstream args(dir / "args", std::ios::binary);
+        for (const std::string &argument : arguments(argc, argv))
+            args << argument << '\0';
         args.close();
-        char cwd[4096];
-        std::ofstream(dir + "/cwd", std::ios::binary) << (getcwd(cwd, sizeof cwd) ? cwd : "");
-        std::ofstream(dir + "/marker") << "done";
+        std::ofstream(dir / "cwd", std::ios::binary)
+            << std::filesystem::current_path().generic_u8string();
+        std::ofstream(dir / "runs", std::ios::app) << "run\n";
+        std::ofstream(dir / "marker") << "done";
     }
 
     if (std::getenv("RECORDER_CRASH"))

@@ -34,11 +34,14 @@ private slots:
     void plantedInWorkingDirectory();
     void failingTool_data();
     void failingTool();
+    void inputDuringRun_data();
+    void inputDuringRun();
 
 private:
     bool recorded() const { return QFile::exists(outDir->filePath("marker")); }
     QStringList recordedArguments() const { return ::recordedArguments(outDir->filePath("args")); }
     QString recordedWorkingDirectory() const;
+    int runs() const;
     void usePath(const QString &first);
 
     QTemporaryDir toolDir;
@@ -86,6 +89,12 @@ QString tst_Pack::recordedWorkingDirectory() const
 {
     QFile file(outDir->filePath("cwd"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int tst_Pack::runs() const
+{
+    QFile file(outDir->filePath("runs"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
 }
 
 void tst_Pack::packaging_data()
@@ -241,6 +250,72 @@ void tst_Pack::failingTool()
     QCOMPARE(window.ico->toPlainText(), QString("typed"));
     QTest::mouseClick(window.anniu, Qt::LeftButton);
     QCOMPARE(window.k.mid(1), (QStringList{"-F", "-w", "-i", "typed", "/tmp/a.py"}));
+}
+
+// Input that waits in the queue while the tool runs, as the window system holds it
+// while the event loop is blocked: posted events stand in for it.
+static void postInput(WinDow &window, const QString &input)
+{
+    QWidget *target = input == "pack" ? static_cast<QWidget *>(window.anniu)
+                      : input == "clear" ? window.qingchu
+                      : input == "check" ? static_cast<QWidget *>(window.zhuomian)
+                                         : window.wenjian;
+    if (input == "keys") {
+        window.wenjian->setFocus();
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(target, new QKeyEvent(type, Qt::Key_X, Qt::NoModifier, "x"));
+        return;
+    }
+    const QPoint at = target->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(target, new QMouseEvent(type, at, target->mapToGlobal(at),
+                                                            Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress
+                                                                ? Qt::LeftButton
+                                                                : Qt::NoButton,
+                                                            Qt::NoModifier));
+}
+
+void tst_Pack::inputDuringRun_data()
+{
+    QTest::addColumn<QString>("input");
+
+    QTest::newRow("presses of the pack button") << "pack";
+    QTest::newRow("press of the clear button") << "clear";
+    QTest::newRow("click on the check box") << "check";
+    QTest::newRow("keys into the script box") << "keys";
+}
+
+void tst_Pack::inputDuringRun()
+{
+    QFETCH(QString, input);
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.wenjian->setPlainText("file:///tmp/a.py");
+    auto state = [&] {
+        return QStringList{window.wenjian->toPlainText(),
+                           window.zhuomian->isChecked() ? "checked" : "unchecked",
+                           QString::number(runs())};
+    };
+
+    // Queued before the click is handled, so answered only after the run, if at all.
+    for (int press = 0; press < 3; ++press)
+        postInput(window, input);
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    QCOMPARE(state(), (QStringList{"file:///tmp/a.py", "unchecked", "1"}));
+    QCoreApplication::processEvents();
+    QCOMPARE(state(), (QStringList{"file:///tmp/a.py", "unchecked", "1"}));
+
+    // The same input once the run has ended is answered.
+    postInput(window, input);
+    QCoreApplication::processEvents();
+    const QStringList after = state();
+    QCOMPARE(after[0], input == "clear" ? QString()
+                       : input == "keys" ? QString("xfile:///tmp/a.py")
+                                         : QString("file:///tmp/a.py"));
+    QCOMPARE(after[1], input == "check" ? QString("checked") : QString("unchecked"));
+    QCOMPARE(after[2], input == "pack" ? QString("2") : QString("1"));
 }
 
 QTEST_MAIN(tst_Pack)
