@@ -1,6 +1,7 @@
 // Stands in for the packaging tool: writes down what it was given.
 // RECORDER_OUT names a folder for "args" (NUL-separated, UTF-8), "cwd", a line appended
-// to "runs" for each run and, last, "marker". RECORDER_SLEEP_MS sets how long it works.
+// to "runs" as each run starts and, last, "marker". It works for 200 ms, or as many as
+// RECORDER_SLEEP_MS or a file "sleep-ms" in that folder says.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -56,8 +57,15 @@ static std::filesystem::path outFolder()
 
 int main(int argc, char **argv)
 {
-    const char *sleep = std::getenv("RECORDER_SLEEP_MS");
-    std::this_thread::sleep_for(std::chrono::milliseconds(sleep ? std::atoi(sleep) : 200));
+    const std::filesystem::path dir = outFolder();
+    if (!dir.empty())
+        std::ofstream(dir / "runs", std::ios::app) << "run\n";
+    int sleep = 200;
+    if (const char *value = std::getenv("RECORDER_SLEEP_MS"))
+        sleep = std::atoi(value);
+    if (std::ifstream file{dir / "sleep-ms"})
+        file >> sleep;
+    std::this_thread::sleep_for(std::chrono::milliseconds(sleep));
 
     if (std::getenv("RECORDER_ECHO")) {
         std::string line;
@@ -66,7 +74,6 @@ int main(int argc, char **argv)
         std::cerr << "tool error line" << std::endl;
     }
 
-    const std::filesystem::path dir = outFolder();
     if (!dir.empty()) {
         std::ofstream args(dir / "args", std::ios::binary);
         for (const std::string &argument : arguments(argc, argv))
@@ -74,7 +81,6 @@ int main(int argc, char **argv)
         args.close();
         std::ofstream(dir / "cwd", std::ios::binary)
             << std::filesystem::current_path().generic_u8string();
-        std::ofstream(dir / "runs", std::ios::app) << "run\n";
         std::ofstream(dir / "marker") << "done";
     }
 

@@ -22,6 +22,7 @@ private slots:
     void fileManagerDropAndClick();
     void terminal();
     void settingsAndScreenshot();
+    void inputDuringRun();
 
 private:
     QString x(const QString &program, const QStringList &arguments, int timeout = 10000);
@@ -222,6 +223,48 @@ void tst_Desktop::settingsAndScreenshot()
     QCOMPARE(awaitRecord(),
              (QStringList{"-F", "-w", "-i", "/tmp/icons/pussy.ico", path,
                           "--distpath=" + QDir(root.path()).filePath("home/Desktop/dist")}));
+}
+
+void tst_Desktop::inputDuringRun()
+{
+    // What the window holds now, from the case above.
+    const QStringList arguments = {
+        "-F", "-w", "-i", "/tmp/icons/pussy.ico", QDir(root.path()).filePath(script),
+        "--distpath=" + QDir(root.path()).filePath("home/Desktop/dist")};
+    const QString runs = root.filePath("record/runs");
+    QFile::remove(runs);
+    QFile sleep(root.filePath("record/sleep-ms"));
+    QVERIFY(sleep.open(QIODevice::WriteOnly));
+    sleep.write("3000");
+    sleep.close();
+
+    marvane.write("third line\n");
+    clickAt(200, 352);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(runs); }, 10000));
+    // While the tool works: three presses, the check box, a click into the script box
+    // and keys.
+    for (int press = 0; press < 3; ++press) {
+        clickAt(200, 352);
+        QTest::qWait(150);
+    }
+    clickAt(28, 357);
+    clickAt(200, 100);
+    x("xdotool", {"type", "--delay", "20", "typed"});
+    QCOMPARE(awaitRecord(), arguments);
+    QFile::remove(sleep.fileName());
+    // A further run would have started by now.
+    QTest::qWait(1500);
+    QFile file(runs);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("run\n"));
+
+    // A press after the run is answered at once, and finds the window as it was.
+    marvane.write("fourth line\n");
+    QElapsedTimer timer;
+    timer.start();
+    clickAt(200, 352);
+    QCOMPARE(awaitRecord(), arguments);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(tst_Desktop)
