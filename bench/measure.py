@@ -58,17 +58,17 @@ def tool_folder(sleep=None):
 rows = []
 
 
-def row(name, ours, floor, unit, target, holds, note=""):
-    rows.append((name, ours, floor, unit, target, holds, note))
+def row(name, ours, floor, unit, target, holds, bare="-", bare_ratio="-", note=""):
+    rows.append((name, ours, floor, unit, target, holds, bare, bare_ratio, note))
 
 
-# 1. Start-up instructions, offscreen.
+# 1. Start-up instructions, offscreen. The floor shows the window's texts on one label:
+# a window with Chinese text cannot do without the fonts; the bare widget is for reference.
 ours_ir, floor_ir, text_ir = (callgrind(p) for p in
                               ("startup_marvane", "startup_floor", "startup_textfloor"))
-row("start-up instructions", f"{ours_ir / 1e6:.1f} M", f"{floor_ir / 1e6:.1f} M",
-    f"{ours_ir / floor_ir:.2f} x", "<= 1.20 x floor", ours_ir <= 1.20 * floor_ir,
-    f"floor with the same texts on one label: {text_ir / 1e6:.1f} M, "
-    f"ours {ours_ir / text_ir:.2f} x that")
+row("start-up instructions", f"{ours_ir / 1e6:.1f} M", f"{text_ir / 1e6:.1f} M",
+    f"{ours_ir / text_ir:.2f} x", "<= 1.05 x floor", ours_ir <= 1.05 * text_ir,
+    f"{floor_ir / 1e6:.1f} M", f"{ours_ir / floor_ir:.2f} x")
 
 # 2. Hand-over, offscreen, median of 60.
 stamps = os.path.join(work, "stamp")
@@ -85,7 +85,7 @@ floor = [int(x) for x in subprocess.run([driver("spawn_floor"),
 ours_ms, floor_ms = statistics.median(ours) / 1e6, statistics.median(floor) / 1e6
 row("hand-over to the tool", f"{ours_ms:.3f} ms", f"{floor_ms:.3f} ms",
     f"+{ours_ms - floor_ms:.3f} ms", "<= floor + 2 ms", ours_ms <= floor_ms + 2,
-    f"median of {runs}")
+    note=f"median of {runs}; floor: posix_spawn")
 
 # 3. CPU while the tool sleeps 3 s.
 cpu = float(subprocess.run([driver("handover"), "wait"], env=dict(env, STAMP_SLEEP="3"),
@@ -115,15 +115,16 @@ finally:
         process.terminate()
         process.wait()
 ours_rss, floor_rss, text_rss = (statistics.median(rss[p]) for p in programs)
-row("peak resident memory", f"{ours_rss / 1024:.1f} MiB", f"{floor_rss / 1024:.1f} MiB",
-    f"{ours_rss / floor_rss:.2f} x", "<= 1.15 x floor", ours_rss <= 1.15 * floor_rss,
-    f"on Xvfb; floor with the texts: {text_rss / 1024:.1f} MiB")
+row("peak resident memory", f"{ours_rss / 1024:.1f} MiB", f"{text_rss / 1024:.1f} MiB",
+    f"{ours_rss / text_rss:.2f} x", "<= 1.05 x floor", ours_rss <= 1.05 * text_rss,
+    f"{floor_rss / 1024:.1f} MiB", f"{ours_rss / floor_rss:.2f} x", "on Xvfb")
 ours_t, floor_t, text_t = (statistics.median(times[p]) / 1e6 for p in programs)
-ours_p, floor_p = (statistics.median(painted[p]) / 1e6 for p in programs[:2])
-row("first mapped window on Xvfb", f"{ours_t:.1f} ms", f"{floor_t:.1f} ms",
-    f"{ours_t / floor_t:.2f} x", "<= 1.20 x floor", ours_t <= 1.20 * floor_t,
-    f"median of 30, interleaved; floor with the texts: {text_t:.1f} ms; painted and "
-    f"idle: {ours_p:.1f} ms against {floor_p:.1f} ms, {ours_p / floor_p:.2f} x")
+ours_p, floor_p, text_p = (statistics.median(painted[p]) / 1e6 for p in programs)
+row("first mapped window on Xvfb", f"{ours_t:.1f} ms", f"{text_t:.1f} ms",
+    f"{ours_t / text_t:.2f} x", "<= 1.10 x floor", ours_t <= 1.10 * text_t,
+    f"{floor_t:.1f} ms", f"{ours_t / floor_t:.2f} x",
+    f"median of 30, interleaved; painted and idle: {ours_p:.1f} ms against "
+    f"{text_p:.1f} ms, {ours_p / text_p:.2f} x")
 
 # 6. Size.
 stripped = os.path.join(work, "marvane.stripped")
@@ -131,10 +132,14 @@ subprocess.run(["strip", "-o", stripped, os.path.join(build, "marvane")], check=
 row("program size, stripped", f"{os.path.getsize(stripped) / 1024:.1f} KiB", "-", "-", "-",
     None)
 
-print(f"{'figure':30} {'ours':>12} {'floor':>12} {'ratio':>10}  {'target':18} {'holds':6} note")
-for name, ours, floor, ratio, target, holds, note in rows:
+print("floor: the same texts on one label (start-up, memory, first window); "
+      "bare: a widget with no text, for reference")
+print(f"{'figure':30} {'ours':>12} {'floor':>12} {'ratio':>10}  {'target':18} {'holds':6} "
+      f"{'bare':>10} {'ratio':>7}  note")
+for name, ours, floor, ratio, target, holds, bare, bare_ratio, note in rows:
     verdict = "-" if holds is None else ("yes" if holds else "NO")
-    print(f"{name:30} {ours:>12} {floor:>12} {ratio:>10}  {target:18} {verdict:6} {note}")
+    print(f"{name:30} {ours:>12} {floor:>12} {ratio:>10}  {target:18} {verdict:6} "
+          f"{bare:>10} {bare_ratio:>7}  {note}")
 judged = [r for r in rows if r[5] is not None]
 print(f"{sum(1 for r in judged if r[5])} of {len(judged)} targets hold")
 shutil.rmtree(work, ignore_errors=True)
