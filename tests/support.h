@@ -17,6 +17,16 @@ inline QString drivePath(const QString &path)
 #endif
 }
 
+// The file name under which the program looks for the tool.
+inline QString toolFileName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("pyinstaller.exe");
+#else
+    return QStringLiteral("pyinstaller");
+#endif
+}
+
 // Drags data onto a box as another program's drag arrives: enter, move, drop, all
 // below the text, so that the drop lands at its end. True when all three were taken.
 inline bool dropOnto(QTextEdit *box, QMimeData &data)

@@ -31,7 +31,8 @@ private slots:
     void packaging_data();
     void packaging();
     void noToolOnPath();
-    void plantedInWorkingDirectory();
+    void neverRun_data();
+    void neverRun();
     void failingTool_data();
     void failingTool();
     void inputDuringRun_data();
@@ -55,7 +56,7 @@ private:
 void tst_Pack::initTestCase()
 {
     QVERIFY(toolDir.isValid() && emptyDir.isValid());
-    QVERIFY(QFile::copy(RECORDER_PATH, toolDir.filePath("pyinstaller")));
+    QVERIFY(QFile::copy(RECORDER_PATH, toolDir.filePath(toolFileName())));
 }
 
 void tst_Pack::init()
@@ -138,6 +139,25 @@ void tst_Pack::packaging_data()
     QTest::newRow("special characters, percent-encoded")
         << "file:///tmp/x%20y/a%20%26%25%23'%22%E4%B8%AD%20b.py\r\n"
         << QString() << false << profile << QStringList{"-F", "-w", "/tmp/x y/a &%#'\"中 b.py"};
+    // Typed lines are taken as they stand: each reaches the tool as one argument, through
+    // the one command line that Windows hands a program too.
+    QTest::newRow("typed, characters a command line must quote")
+        << "C:\\a b\\c&d%PATH%e^f!g'h;i.py\n\"quoted\" x\nback\\\"slash\nback\\\\\"\\\"two\n"
+           "tab\tin\n中文 路径\\脚本.py"
+        << "C:\\icons dir\\" << false << profile
+        << QStringList{"-F",
+                       "-w",
+                       "-i",
+                       "C:\\icons dir\\",
+                       "C:\\a b\\c&d%PATH%e^f!g'h;i.py",
+                       "\"quoted\" x",
+                       "back\\\"slash",
+                       "back\\\\\"\\\"two",
+                       "tab\tin",
+                       "中文 路径\\脚本.py"};
+    QTest::newRow("typed, trailing back-slashes")
+        << "C:\\no space\\\\" << "C:\\a b\\\\" << false << profile
+        << QStringList{"-F", "-w", "-i", "C:\\a b\\\\", "C:\\no space\\\\"};
     QTest::newRow("typed path") << "/home/u/typed by hand.py" << QString() << false << profile
                                 << QStringList{"-F", "-w", "/home/u/typed by hand.py"};
     QTest::newRow("two urls") << "file:///tmp/1.py\nfile:///tmp/2 b.py\n"
@@ -213,15 +233,50 @@ void tst_Pack::noToolOnPath()
     QCOMPARE(window.wenjian->toPlainText(), QString());
 }
 
-void tst_Pack::plantedInWorkingDirectory()
+void tst_Pack::neverRun_data()
 {
-    QVERIFY(QFile::copy(RECORDER_PATH, QDir::current().filePath("pyinstaller")));
-    qputenv("PATH", QFile::encodeName(emptyDir.path()));
+    // Where a `pyinstaller` lies that must not run: PATH holds only an empty folder, or
+    // that folder and one with the tool's scripts.
+    QTest::addColumn<QString>("place");
+
+    QTest::newRow("in the working directory") << "work";
+    QTest::newRow("beside the program") << "beside";
+#ifdef Q_OS_WIN
+    // Started through cmd.exe, they would re-read & and % in the paths.
+    QTest::newRow("pyinstaller.bat on PATH") << "pyinstaller.bat";
+    QTest::newRow("pyinstaller.cmd on PATH") << "pyinstaller.cmd";
+#endif
+}
+
+void tst_Pack::neverRun()
+{
+    QFETCH(QString, place);
+    QByteArray path = QFile::encodeName(QDir::toNativeSeparators(emptyDir.path()));
+    QString planted;
+    if (place == "work") {
+        planted = QDir::current().filePath(toolFileName());
+    } else if (place == "beside") {
+        planted = QDir(QCoreApplication::applicationDirPath()).filePath(toolFileName());
+    } else {
+        planted = QDir(workDir->path()).filePath("scripts/" + place);
+        QVERIFY(QDir(workDir->path()).mkpath("scripts"));
+        path += QDir::listSeparator().toLatin1() +
+                QFile::encodeName(QDir::toNativeSeparators(QFileInfo(planted).path()));
+    }
+    if (place.contains('.')) {
+        QFile script(planted);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("@echo done> \"%RECORDER_OUT%\\marker\"\r\n");
+    } else {
+        QVERIFY(QFile::copy(RECORDER_PATH, planted));
+    }
+    qputenv("PATH", path);
     WinDow window;
     window.wenjian->setPlainText("file:///tmp/a.py");
 
     QTest::mouseClick(window.anniu, Qt::LeftButton);
 
+    QFile::remove(planted);
     QVERIFY(!recorded());
 }
 

@@ -6,8 +6,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <pwd.h>
 #include <unistd.h>
+#endif
+
+static const QString tool = toolFileName();
 
 class tst_Paths : public QObject
 {
@@ -37,6 +41,10 @@ void tst_Paths::boxPaths_data()
     QTest::newRow("linux url") << QString("file:///home/u/a.py") << QStringList{"/home/u/a.py"};
     QTest::newRow("windows display form")
         << QString("file:///C:/我的 文件/a b.py") << QStringList{drivePath("C:/我的 文件/a b.py")};
+    QTest::newRow("windows percent-encoded")
+        << QString("file:///D:/%E6%88%91%20x/a%26b%25.py") << QStringList{drivePath("D:/我 x/a&b%.py")};
+    QTest::newRow("windows drive in lower case")
+        << QString("file:///c:/u/a.py") << QStringList{drivePath("c:/u/a.py")};
     QTest::newRow("percent-encoded with CRLF")
         << QString("file:///tmp/%E4%B8%AD%20x/a%20b.py\r\n") << QStringList{"/tmp/中 x/a b.py"};
     QTest::newRow("display form keeps %25 %23 %3F encoded")
@@ -92,6 +100,10 @@ void tst_Paths::desktopDistFolder_data()
         << QString("/p/u/Desktop/dist");
     QTest::newRow("unset") << QStringList{"HOMEPATH=/nothere"} << QByteArray() << home;
     QTest::newRow("empty") << QStringList{"UserProfile="} << QByteArray() << home;
+    QTest::newRow("windows profile, mixed case")
+        << QStringList{"uSeRpRoFiLe=D:\\Profiles\\我 u"} << QByteArray()
+        << QString("D:\\Profiles\\我 u/Desktop/dist");
+#ifndef Q_OS_WIN
     // Without HOME, Qt's home is the root: the account's own home stands in.
     const passwd *account = getpwuid(getuid());
     const QString accountDist = QFile::decodeName(account->pw_dir) + "/Desktop/dist";
@@ -100,6 +112,7 @@ void tst_Paths::desktopDistFolder_data()
     QTest::newRow("HOME is the root") << QStringList() << QByteArray("/") << accountDist;
     QTest::newRow("HOME elsewhere")
         << QStringList() << QByteArray("/srv/中 u") << QString("/srv/中 u/Desktop/dist");
+#endif
 }
 
 void tst_Paths::desktopDistFolder()
@@ -152,20 +165,29 @@ void tst_Paths::packagingArguments()
 void tst_Paths::findTool_data()
 {
     // Folders of the fixture: "bin" holds the tool, "other" and "work" hold copies
-    // that must be passed over, "noexec" a tool without the execute bit, "dir" a
-    // folder named like the tool. PATH is given in these names; "work" is the
-    // working directory.
+    // that must be passed over, "dir" a folder named like the tool, "noexec" a tool
+    // without the execute bit, "scripts" a pyinstaller.bat and .cmd, "bare" a tool
+    // without the .exe. PATH is given in these names; "work" is the working directory.
+    // "beside" plants a tool beside the running program as well.
     QTest::addColumn<QStringList>("path");
     QTest::addColumn<QString>("found");
 
     QTest::newRow("on the path") << QStringList{"bin"} << QString("bin");
     QTest::newRow("first on the path wins") << QStringList{"other", "bin"} << QString("other");
-    QTest::newRow("not executable skipped") << QStringList{"noexec", "bin"} << QString("bin");
     QTest::newRow("folder skipped") << QStringList{"dir", "bin"} << QString("bin");
     QTest::newRow("working directory not searched") << QStringList{"empty"} << QString();
     QTest::newRow("working directory when the path names it")
         << QStringList{"."} << QString("work");
+    QTest::newRow("program's folder not searched") << QStringList{"beside", "empty"} << QString();
     QTest::newRow("empty path") << QStringList() << QString();
+#ifdef Q_OS_WIN
+    // cmd.exe would run a .bat or .cmd and re-read the paths' & and %.
+    QTest::newRow("batch files skipped") << QStringList{"scripts", "bin"} << QString("bin");
+    QTest::newRow("batch files only") << QStringList{"scripts"} << QString();
+    QTest::newRow("name without .exe skipped") << QStringList{"bare", "bin"} << QString("bin");
+#else
+    QTest::newRow("not executable skipped") << QStringList{"noexec", "bin"} << QString("bin");
+#endif
 }
 
 void tst_Paths::findTool()
@@ -176,19 +198,26 @@ void tst_Paths::findTool()
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QDir dir(root.path());
-    for (const char *name : {"bin", "other", "work", "noexec", "dir/pyinstaller", "empty"})
+    for (const char *name : {"bin", "other", "work", "noexec", "scripts", "bare", "empty"})
         QVERIFY(dir.mkpath(name));
-    for (const char *name : {"bin", "other", "work", "noexec"}) {
-        const QString tool = dir.filePath(QString(name) + "/pyinstaller");
-        QVERIFY(QFile::copy(RECORDER_PATH, tool));
-        if (QString(name) == "noexec")
-            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(dir.mkpath("dir/" + tool));
+    for (const char *name : {"bin", "other", "work", "noexec"})
+        QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath(name + ("/" + tool))));
+    QFile::setPermissions(dir.filePath("noexec/" + tool), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath("bare/pyinstaller")));
+    for (const char *name : {"scripts/pyinstaller.bat", "scripts/pyinstaller.cmd"}) {
+        QFile script(dir.filePath(name));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("@echo off\r\n");
     }
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(tool);
+    if (path.removeAll("beside"))
+        QVERIFY(QFile::copy(RECORDER_PATH, beside));
 
     QStringList entries;
     for (const QString &entry : path)
-        entries << (entry == "." ? entry : dir.filePath(entry));
-    qputenv("PATH", QFile::encodeName(entries.join(QDir::listSeparator())));
+        entries << (entry == "." ? entry : QDir::toNativeSeparators(dir.filePath(entry)));
+    qputenv("PATH", entries.join(QDir::listSeparator()).toLocal8Bit());
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.filePath("work"));
 
@@ -196,7 +225,8 @@ void tst_Paths::findTool()
 
     QDir::setCurrent(previous);
     qputenv("PATH", originalPath);
-    QCOMPARE(result, found.isEmpty() ? QString() : dir.filePath(found + "/pyinstaller"));
+    QFile::remove(beside);
+    QCOMPARE(result, found.isEmpty() ? QString() : dir.filePath(found + "/" + tool));
 }
 
 QTEST_GUILESS_MAIN(tst_Paths)
