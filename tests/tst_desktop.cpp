@@ -1,7 +1,9 @@
 // The built program on a real X server, seen and driven from outside with the
-// standard X tools, and a real file manager dragging a file onto it.
+// standard X tools, and a real file manager dragging a file onto it. With
+// MARVANE_WINDOWS_EXE set, the same cases drive the Windows build under Wine.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -28,6 +30,13 @@ private:
     QString x(const QString &program, const QStringList &arguments, int timeout = 10000);
     void clickAt(int dx, int dy);
     QStringList awaitRecord();
+    bool wine() const { return !windowsExe.isEmpty(); }
+    QString toolPath(const QString &path) const { return wine() ? "Z:" + path : path; }
+    QString scriptPath() const { return toolPath(QDir(root.path()).filePath(script)); }
+    QString distArgument() const;
+    void setToolSleep(int ms);
+
+    const QString windowsExe = qEnvironmentVariable("MARVANE_WINDOWS_EXE");
 
     QTemporaryDir root;
     QProcess xvfb;
@@ -68,6 +77,26 @@ QStringList tst_Desktop::awaitRecord()
     return recordedArguments(root.filePath("record/args"));
 }
 
+// Wine gives the program its own profile folder, as Windows does.
+QString tst_Desktop::distArgument() const
+{
+    const QString profile = wine() ? "C:\\users\\" + qEnvironmentVariable("USER", "root")
+                                   : QDir(root.path()).filePath("home");
+    return "--distpath=" + profile + "/Desktop/dist";
+}
+
+// How long the stand-in tool works from its next start on; 0 for its default.
+void tst_Desktop::setToolSleep(int ms)
+{
+    QFile sleep(root.filePath("record/sleep-ms"));
+    if (ms == 0) {
+        sleep.remove();
+        return;
+    }
+    QVERIFY(sleep.open(QIODevice::WriteOnly));
+    sleep.write(QByteArray::number(ms));
+}
+
 void tst_Desktop::initTestCase()
 {
     QStringList missing;
@@ -84,7 +113,10 @@ void tst_Desktop::initTestCase()
         QVERIFY(dir.mkpath(name));
     QFile::setPermissions(dir.filePath("run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath("bin/pyinstaller")));
+    // The Windows build keeps its own recorder, a Windows program, in its tests folder.
+    const QString recorder =
+        wine() ? QFileInfo(windowsExe).dir().filePath("tests/recorder.exe") : RECORDER_PATH;
+    QVERIFY(QFile::copy(recorder, dir.filePath(wine() ? "bin/pyinstaller.exe" : "bin/pyinstaller")));
     QVERIFY(QFile::copy(SOURCE_DIR "/pussy.ico", dir.filePath("work/pussy.ico")));
     QFile file(dir.filePath(script));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -108,20 +140,29 @@ void tst_Desktop::initTestCase()
 
     QProcessEnvironment programEnvironment = environment;
     programEnvironment.insert("PATH", dir.filePath("bin") + ":" + environment.value("PATH"));
+    // Wine builds the Windows PATH from its registry and this.
+    programEnvironment.insert("WINEPATH", QDir::toNativeSeparators("Z:" + dir.filePath("bin")));
     programEnvironment.insert("RECORDER_OUT", dir.filePath("record"));
-    programEnvironment.insert("RECORDER_ECHO", "1");
+    // Under Wine the tool gets a console of its own, whose input nobody writes.
+    if (!wine())
+        programEnvironment.insert("RECORDER_ECHO", "1");
     marvane.setProcessEnvironment(programEnvironment);
     marvane.setWorkingDirectory(dir.filePath("work"));
-    marvane.start(MARVANE_PATH, QStringList());
+    if (wine())
+        marvane.start(qEnvironmentVariable("WINE_RUN"), {windowsExe});
+    else
+        marvane.start(MARVANE_PATH, QStringList());
     QVERIFY(marvane.waitForStarted());
 
-    window = x("xdotool", {"search", "--sync", "--name", "^Marvane-0\\.4$"}).trimmed();
+    window = x("xdotool", {"search", "--sync", "--name", "^Marvane-0\\.4$"}, 60000).trimmed();
     QVERIFY2(!window.isEmpty(), "the window did not appear");
     x("xdotool", {"windowmove", "--sync", window, QString::number(left), QString::number(top)});
 }
 
 void tst_Desktop::cleanupTestCase()
 {
+    if (wine())
+        x("wineserver", {"-k"});
     marvane.kill();
     marvane.waitForFinished();
     for (QProcess *server : {&bus, &xvfb}) {
@@ -185,12 +226,23 @@ void tst_Desktop::fileManagerDropAndClick()
 
     marvane.write("first line\n");
     clickAt(200, 352);
-    const QString path = QDir(root.path()).filePath(script);
-    QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", path}));
+    QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", scriptPath()}));
 }
 
 void tst_Desktop::terminal()
 {
+    if (wine()) {
+        // Started with no console, as from Explorer: the tool gets a console window of
+        // its own, in which its output shows.
+        setToolSleep(4000);
+        clickAt(200, 352);
+        const QString console =
+            x("xdotool", {"search", "--sync", "--onlyvisible", "--name", "pyinstaller"}, 8000);
+        setToolSleep(0);
+        QVERIFY2(!console.trimmed().isEmpty(), "no console window for the tool");
+        QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", scriptPath()}));
+        return;
+    }
     // The recorder of the click above echoed the line it read from our standard input,
     // and wrote a line of its own to standard error. Qt may warn on that stream too.
     QString output, errors;
@@ -219,24 +271,18 @@ void tst_Desktop::settingsAndScreenshot()
 
     marvane.write("second line\n");
     clickAt(200, 352);
-    const QString path = QDir(root.path()).filePath(script);
-    QCOMPARE(awaitRecord(),
-             (QStringList{"-F", "-w", "-i", "/tmp/icons/pussy.ico", path,
-                          "--distpath=" + QDir(root.path()).filePath("home/Desktop/dist")}));
+    QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", "-i", "/tmp/icons/pussy.ico", scriptPath(),
+                                         distArgument()}));
 }
 
 void tst_Desktop::inputDuringRun()
 {
     // What the window holds now, from the case above.
-    const QStringList arguments = {
-        "-F", "-w", "-i", "/tmp/icons/pussy.ico", QDir(root.path()).filePath(script),
-        "--distpath=" + QDir(root.path()).filePath("home/Desktop/dist")};
+    const QStringList arguments = {"-F", "-w", "-i", "/tmp/icons/pussy.ico", scriptPath(),
+                                   distArgument()};
     const QString runs = root.filePath("record/runs");
     QFile::remove(runs);
-    QFile sleep(root.filePath("record/sleep-ms"));
-    QVERIFY(sleep.open(QIODevice::WriteOnly));
-    sleep.write("3000");
-    sleep.close();
+    setToolSleep(3000);
 
     marvane.write("third line\n");
     clickAt(200, 352);
@@ -251,7 +297,7 @@ void tst_Desktop::inputDuringRun()
     clickAt(200, 100);
     x("xdotool", {"type", "--delay", "20", "typed"});
     QCOMPARE(awaitRecord(), arguments);
-    QFile::remove(sleep.fileName());
+    setToolSleep(0);
     // A further run would have started by now.
     QTest::qWait(1500);
     QFile file(runs);
