@@ -37,6 +37,12 @@ private:
     void setToolSleep(int ms);
 
     const QString windowsExe = qEnvironmentVariable("MARVANE_WINDOWS_EXE");
+    // Wine's display scaling (LogPixels: 96 is 100 %); the window keeps its 500 x 400
+    // device-independent pixels.
+    const double scale = qEnvironmentVariableIntValue("WINE_LOGPIXELS") > 0
+                             ? qEnvironmentVariableIntValue("WINE_LOGPIXELS") / 96.0
+                             : 1.0;
+    QString pixels(int logical) const { return QString::number(qRound(logical * scale)); }
 
     QTemporaryDir root;
     QProcess xvfb;
@@ -65,7 +71,8 @@ QString tst_Desktop::x(const QString &program, const QStringList &arguments, int
 void tst_Desktop::clickAt(int dx, int dy)
 {
     x("xdotool",
-      {"mousemove", QString::number(left + dx), QString::number(top + dy), "click", "1"});
+      {"mousemove", QString::number(left + qRound(dx * scale)),
+       QString::number(top + qRound(dy * scale)), "click", "1"});
 }
 
 QStringList tst_Desktop::awaitRecord()
@@ -181,14 +188,16 @@ void tst_Desktop::windowProperties_data()
                            << "WM_NAME(STRING) = \"Marvane-0.4\"";
     QTest::newRow("utf-8 title") << "xprop" << QStringList{"_NET_WM_NAME"} << "= \"Marvane-0.4\"";
     QTest::newRow("minimum size") << "xprop" << QStringList{"WM_NORMAL_HINTS"}
-                                  << "program specified minimum size: 500 by 400";
+                                  << "program specified minimum size: " + pixels(500) + " by " +
+                                         pixels(400);
     QTest::newRow("maximum size") << "xprop" << QStringList{"WM_NORMAL_HINTS"}
-                                  << "program specified maximum size: 500 by 400";
+                                  << "program specified maximum size: " + pixels(500) + " by " +
+                                         pixels(400);
     QTest::newRow("icon from pussy.ico")
         << "xprop" << QStringList{"_NET_WM_ICON"} << "Icon (64 x 64)";
     QTest::newRow("mapped") << "xwininfo" << QStringList() << "Map State: IsViewable";
-    QTest::newRow("width") << "xwininfo" << QStringList() << "Width: 500\n";
-    QTest::newRow("height") << "xwininfo" << QStringList() << "Height: 400\n";
+    QTest::newRow("width") << "xwininfo" << QStringList() << "Width: " + pixels(500) + "\n";
+    QTest::newRow("height") << "xwininfo" << QStringList() << "Height: " + pixels(400) + "\n";
 }
 
 void tst_Desktop::windowProperties()
@@ -264,10 +273,11 @@ void tst_Desktop::settingsAndScreenshot()
     x("xdotool", {"type", "--delay", "20", "/tmp/icons/pussy.ico"});
     QTest::qWait(300);
 
-    const QString shot = QDir::current().filePath("window.png");
+    const QString shot = QDir::current().filePath(
+        !wine() ? QString("window.png") : "window-windows-" + pixels(100) + ".png");
     x("import", {"-window", window, shot});
     const QImage image(shot);
-    QCOMPARE(image.size(), QSize(500, 400));
+    QCOMPARE(image.size(), QSize(pixels(500).toInt(), pixels(400).toInt()));
 
     marvane.write("second line\n");
     clickAt(200, 352);
