@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QTextEdit>
 
+#include <cstdlib>
+
 // QUrl::toLocalFile keeps the slash before a drive letter except on Windows.
 inline QString drivePath(const QString &path)
 {
@@ -14,6 +16,18 @@ inline QString drivePath(const QString &path)
     return path;
 #else
     return QLatin1Char('/') + path;
+#endif
+}
+
+// Sets an environment variable as the program will read it: on Windows in UTF-16, where
+// qputenv would go through the ANSI code page and lose what it cannot hold.
+inline void setEnvironment(const QString &name, const QString &value)
+{
+#ifdef Q_OS_WIN
+    _wputenv_s(reinterpret_cast<const wchar_t *>(name.utf16()),
+               reinterpret_cast<const wchar_t *>(value.utf16()));
+#else
+    qputenv(name.toLocal8Bit().constData(), value.toUtf8());
 #endif
 }
 

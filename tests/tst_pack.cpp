@@ -190,7 +190,7 @@ void tst_Pack::packaging()
 
     if (!profile.isEmpty()) {
         const int equals = profile.indexOf('=');
-        qputenv(profile.left(equals).toLatin1().constData(), profile.mid(equals + 1).toUtf8());
+        setEnvironment(profile.left(equals), profile.mid(equals + 1));
     }
     WinDow window;
     window.show();
@@ -268,7 +268,8 @@ void tst_Pack::neverRun()
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write("@echo done> \"%RECORDER_OUT%\\marker\"\r\n");
     } else {
-        QVERIFY(QFile::copy(RECORDER_PATH, planted));
+        QFile recorder(RECORDER_PATH);
+        QVERIFY2(recorder.copy(planted), qPrintable(planted + ": " + recorder.errorString()));
     }
     qputenv("PATH", path);
     WinDow window;
