@@ -59,7 +59,7 @@ int main(int argc, char **argv)
 {
     const std::filesystem::path dir = outFolder();
     if (!dir.empty())
-        std::ofstream(dir / "runs", std::ios::app) << "run\n";
+        std::ofstream(dir / "runs", std::ios::app | std::ios::binary) << "run\n";
     int sleep = 200;
     if (const char *value = std::getenv("RECORDER_SLEEP_MS"))
         sleep = std::atoi(value);

@@ -32,7 +32,10 @@ private:
     QStringList awaitRecord();
     bool wine() const { return !windowsExe.isEmpty(); }
     QString toolPath(const QString &path) const { return wine() ? "Z:" + path : path; }
-    QString scriptPath() const { return toolPath(QDir(root.path()).filePath(script)); }
+    // Wine hands Qt the X drag's text besides the Windows file list, and a text box takes
+    // the text: the dropped file arrives as the file manager's URL, whose path Windows
+    // programs under Wine resolve through drive Z:.
+    QString scriptPath() const { return QDir(root.path()).filePath(script); }
     QString distArgument() const;
     void setToolSleep(int ms);
 
@@ -81,6 +84,11 @@ QStringList tst_Desktop::awaitRecord()
     if (!QTest::qWaitFor([&] { return QFile::exists(marker); }, 15000))
         return {"<no record>"};
     QFile::remove(marker);
+    // Until the tool has gone (under Wine that takes a while), the window drops input.
+    const QString tool = QFileInfo(root.path()).fileName() + ".bin.pyinstaller";
+    if (!QTest::qWaitFor([&] { return x("pgrep", {"-f", tool}).isEmpty(); }, 15000))
+        return {"<the tool did not end>"};
+    QTest::qWait(300);
     return recordedArguments(root.filePath("record/args"));
 }
 
@@ -131,7 +139,7 @@ void tst_Desktop::initTestCase()
     file.close();
 
     // -displayfd picks a free display number and tells it once the server is ready.
-    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
     QVERIFY(xvfb.waitForReadyRead(15000));
     const QString display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
     environment.insert("DISPLAY", display);
@@ -161,8 +169,15 @@ void tst_Desktop::initTestCase()
         marvane.start(MARVANE_PATH, QStringList());
     QVERIFY(marvane.waitForStarted());
 
-    window = x("xdotool", {"search", "--sync", "--name", "^Marvane-0\\.4$"}, 60000).trimmed();
-    QVERIFY2(!window.isEmpty(), "the window did not appear");
+    // Polled: a first start under Wine makes its prefix, with windows that come and go.
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            window = x("xdotool", {"search", "--onlyvisible", "--name", "^Marvane-0\\.4$"})
+                         .trimmed();
+            return !window.isEmpty();
+        },
+        90000);
+    QVERIFY2(shown, "the window did not appear");
     x("xdotool", {"windowmove", "--sync", window, QString::number(left), QString::number(top)});
 }
 
@@ -187,6 +202,15 @@ void tst_Desktop::windowProperties_data()
     QTest::newRow("title") << "xprop" << QStringList{"WM_NAME"}
                            << "WM_NAME(STRING) = \"Marvane-0.4\"";
     QTest::newRow("utf-8 title") << "xprop" << QStringList{"_NET_WM_NAME"} << "= \"Marvane-0.4\"";
+    if (wine()) {
+        // Wine keeps the size on the Windows side and sets no size hints; it offers
+        // no maximize button for a window whose size is fixed.
+        QTest::newRow("no maximize")
+            << "xprop" << QStringList{"_MOTIF_WM_HINTS"} << "= 0x3, 0x2e, 0x3e,";
+        QTest::newRow("icon from pussy.ico")
+            << "xprop" << QStringList{"_NET_WM_ICON"}
+            << "Icon (" + pixels(32) + " x " + pixels(32) + ")";
+    } else {
     QTest::newRow("minimum size") << "xprop" << QStringList{"WM_NORMAL_HINTS"}
                                   << "program specified minimum size: " + pixels(500) + " by " +
                                          pixels(400);
@@ -195,6 +219,7 @@ void tst_Desktop::windowProperties_data()
                                          pixels(400);
     QTest::newRow("icon from pussy.ico")
         << "xprop" << QStringList{"_NET_WM_ICON"} << "Icon (64 x 64)";
+    }
     QTest::newRow("mapped") << "xwininfo" << QStringList() << "Map State: IsViewable";
     QTest::newRow("width") << "xwininfo" << QStringList() << "Width: " + pixels(500) + "\n";
     QTest::newRow("height") << "xwininfo" << QStringList() << "Height: " + pixels(400) + "\n";
