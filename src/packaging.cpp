@@ -23,11 +23,40 @@ static QString accountHome()
     return QString();
 }
 
-// Without a console of our own the tool gets one, so its progress can be watched.
+static bool hasStandardOutput()
+{
+    for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE handle = GetStdHandle(which);
+        if (handle && handle != INVALID_HANDLE_VALUE)
+            return true;
+    }
+    return false;
+}
+
+// Makes the console we are attached to our standard streams, for the tool to inherit.
+static void useConsoleStreams()
+{
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const auto open = [&](const wchar_t *name) {
+        return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inheritable, OPEN_EXISTING, 0, nullptr);
+    };
+    SetStdHandle(STD_INPUT_HANDLE, open(L"CONIN$"));
+    SetStdHandle(STD_OUTPUT_HANDLE, open(L"CONOUT$"));
+    SetStdHandle(STD_ERROR_HANDLE, open(L"CONOUT$"));
+}
+
+// The tool's progress must show somewhere. Output handed to us (a console program's,
+// or redirected) is handed on; started from a console, the tool writes into it; started
+// from Explorer, with neither, the tool gets a console window of its own.
 static void prepareConsole(QProcess &tool)
 {
-    if (GetConsoleWindow())
+    if (hasStandardOutput())
         return;
+    if (GetConsoleWindow() || AttachConsole(ATTACH_PARENT_PROCESS)) {
+        useConsoleStreams();
+        return;
+    }
     tool.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
         args->flags &= ~CREATE_NO_WINDOW;
         args->flags |= CREATE_NEW_CONSOLE;

@@ -1,7 +1,8 @@
 // Stands in for the packaging tool: writes down what it was given.
 // RECORDER_OUT names a folder for "args" (NUL-separated, UTF-8), "cwd", a line appended
 // to "runs" as each run starts and, last, "marker". It works for 200 ms, or as many as
-// RECORDER_SLEEP_MS or a file "sleep-ms" in that folder says.
+// RECORDER_SLEEP_MS or a file "sleep-ms" in that folder says. It writes RECORDER_SAY to
+// its standard output; with RECORDER_ECHO it echoes a line of its input there.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,15 @@ static std::vector<std::string> arguments(int, char **)
     return result;
 }
 
+// What the tool was given to write its progress to.
+static std::string console()
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const bool valid = output && output != INVALID_HANDLE_VALUE;
+    return std::string(GetConsoleWindow() ? "console window" : "no console window") +
+           (valid ? ", output" : ", no output");
+}
+
 static std::filesystem::path outFolder()
 {
     const wchar_t *out = _wgetenv(L"RECORDER_OUT");
@@ -67,6 +77,8 @@ int main(int argc, char **argv)
         file >> sleep;
     std::this_thread::sleep_for(std::chrono::milliseconds(sleep));
 
+    if (const char *say = std::getenv("RECORDER_SAY"))
+        std::cout << say << std::endl;
     if (std::getenv("RECORDER_ECHO")) {
         std::string line;
         std::getline(std::cin, line);
@@ -81,6 +93,9 @@ int main(int argc, char **argv)
         args.close();
         std::ofstream(dir / "cwd", std::ios::binary)
             << std::filesystem::current_path().generic_u8string();
+#ifdef _WIN32
+        std::ofstream(dir / "console", std::ios::binary) << console();
+#endif
         std::ofstream(dir / "marker") << "done";
     }
 

@@ -158,9 +158,7 @@ void tst_Desktop::initTestCase()
     // Wine builds the Windows PATH from its registry and this.
     programEnvironment.insert("WINEPATH", QDir::toNativeSeparators("Z:" + dir.filePath("bin")));
     programEnvironment.insert("RECORDER_OUT", dir.filePath("record"));
-    // Under Wine the tool gets a console of its own, whose input nobody writes.
-    if (!wine())
-        programEnvironment.insert("RECORDER_ECHO", "1");
+    programEnvironment.insert("RECORDER_ECHO", "1");
     marvane.setProcessEnvironment(programEnvironment);
     marvane.setWorkingDirectory(dir.filePath("work"));
     if (wine())
@@ -265,18 +263,6 @@ void tst_Desktop::fileManagerDropAndClick()
 
 void tst_Desktop::terminal()
 {
-    if (wine()) {
-        // Started with no console, as from Explorer: the tool gets a console window of
-        // its own, in which its output shows.
-        setToolSleep(4000);
-        clickAt(200, 352);
-        const QString console =
-            x("xdotool", {"search", "--sync", "--onlyvisible", "--name", "pyinstaller"}, 8000);
-        setToolSleep(0);
-        QVERIFY2(!console.trimmed().isEmpty(), "no console window for the tool");
-        QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", scriptPath()}));
-        return;
-    }
     // The recorder of the click above echoed the line it read from our standard input,
     // and wrote a line of its own to standard error. Qt may warn on that stream too.
     QString output, errors;
@@ -284,10 +270,12 @@ void tst_Desktop::terminal()
         [&] {
             output += QString::fromUtf8(marvane.readAllStandardOutput());
             errors += QString::fromUtf8(marvane.readAllStandardError());
-            return output.endsWith('\n') && errors.split('\n').contains("tool error line");
+            return output.endsWith('\n') &&
+                   errors.remove('\r').split('\n').contains("tool error line");
         },
         5000);
-    QCOMPARE(output, QString("tool read: first line\n"));
+    // A Windows tool ends its lines with CR LF.
+    QCOMPARE(output.replace("\r\n", "\n"), QString("tool read: first line\n"));
     QVERIFY2(both, qPrintable(errors));
 }
 

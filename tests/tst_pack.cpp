@@ -10,6 +10,10 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 static void unsetProfile()
 {
     const QStringList names = QProcessEnvironment::systemEnvironment().keys();
@@ -35,6 +39,10 @@ private slots:
     void neverRun();
     void failingTool_data();
     void failingTool();
+#ifdef Q_OS_WIN
+    void console_data();
+    void console();
+#endif
     void inputDuringRun_data();
     void inputDuringRun();
 
@@ -307,6 +315,60 @@ void tst_Pack::failingTool()
     QTest::mouseClick(window.anniu, Qt::LeftButton);
     QCOMPARE(window.k.mid(1), (QStringList{"-F", "-w", "-i", "typed", "/tmp/a.py"}));
 }
+
+#ifdef Q_OS_WIN
+void tst_Pack::console_data()
+{
+    QTest::addColumn<bool>("handedOn"); // standard output handed to us, or none at all
+    QTest::addColumn<QString>("console"); // what the tool was given
+
+    QTest::newRow("output handed on") << true << "output";
+    // As Explorer starts a program: no console, no standard streams.
+    QTest::newRow("as from Explorer") << false << "console window, output";
+}
+
+void tst_Pack::console()
+{
+    QFETCH(bool, handedOn);
+    QFETCH(QString, console);
+    const DWORD names[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE streams[3];
+    for (int i = 0; i < 3; ++i)
+        streams[i] = GetStdHandle(names[i]);
+    HANDLE readEnd = nullptr;
+    if (handedOn) {
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE writeEnd = nullptr;
+        QVERIFY(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+        SetStdHandle(STD_OUTPUT_HANDLE, writeEnd);
+        qputenv("RECORDER_SAY", "said by the tool");
+    } else {
+        FreeConsole();
+        for (DWORD name : names)
+            SetStdHandle(name, nullptr);
+    }
+    WinDow window;
+    window.wenjian->setPlainText("file:///C:/a.py");
+
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+
+    if (handedOn)
+        CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+    for (int i = 0; i < 3; ++i)
+        SetStdHandle(names[i], streams[i]);
+    qunsetenv("RECORDER_SAY");
+    QFile record(outDir->filePath("console"));
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    QVERIFY2(QString::fromUtf8(record.readAll()).endsWith(console), qPrintable(console));
+    if (handedOn) {
+        char said[64] = {};
+        DWORD size = 0;
+        ReadFile(readEnd, said, sizeof said - 1, &size, nullptr);
+        CloseHandle(readEnd);
+        QCOMPARE(QByteArray(said).trimmed(), QByteArray("said by the tool"));
+    }
+}
+#endif
 
 // Input that waits in the queue while the tool runs, as the window system holds it
 // while the event loop is blocked: posted events stand in for it.
