@@ -1,0 +1,183 @@
+// The packages as users get them: the Windows program's resources, the portable zip
+// started under Wine from where it was unpacked, and the Debian package installed for
+// real, started and removed again.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_Package : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void versionResource_data();
+    void versionResource();
+    void fileIcon();
+    void portableZip();
+    void debianPackage();
+
+private:
+    QByteArray run(const QString &program, const QStringList &arguments, int timeout = 120000,
+                   const QString &directory = QString());
+    bool windowShown(const QString &title, QString *window);
+
+    const QDir packages{QStringLiteral(PACKAGES_DIR)};
+    const QString exe = QStringLiteral(MARVANE_WINDOWS_EXE);
+    QTemporaryDir root;
+    QProcess xvfb;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+};
+
+QByteArray tst_Package::run(const QString &program, const QStringList &arguments, int timeout,
+                            const QString &directory)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(directory);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeout)) {
+        process.kill();
+        process.waitForFinished();
+        return "<timed out>";
+    }
+    return process.readAllStandardOutput() + process.readAllStandardError();
+}
+
+// The window once it has settled: a first start under Wine may map it more than once.
+bool tst_Package::windowShown(const QString &title, QString *window)
+{
+    QString previous;
+    return QTest::qWaitFor(
+        [&] {
+            *window = QString::fromUtf8(
+                          run("xdotool", {"search", "--onlyvisible", "--name", title}, 10000))
+                          .trimmed();
+            const bool settled = !window->isEmpty() && !window->contains('\n') &&
+                                 !window->startsWith('<') && *window == previous;
+            previous = *window;
+            if (!settled)
+                QTest::qWait(1000);
+            return settled;
+        },
+        90000);
+}
+
+void tst_Package::initTestCase()
+{
+    QVERIFY(root.isValid());
+    for (const char *name : {"Marvane-0.4-win64.zip", "marvane_0.4_amd64.deb"})
+        QVERIFY2(packages.exists(name), qPrintable(packages.filePath(name) +
+                                                  " is missing: packaging/make makes it"));
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    QVERIFY(xvfb.waitForReadyRead(15000));
+    environment.insert("DISPLAY", ":" + QString::fromLatin1(xvfb.readLine()).trimmed());
+    environment.remove("QT_QPA_PLATFORM");
+    environment.insert("XDG_RUNTIME_DIR", root.path());
+    environment.insert("WINEPREFIX", root.filePath("wineprefix"));
+}
+
+void tst_Package::cleanupTestCase()
+{
+    run("wineserver", {"-k"});
+    xvfb.terminate();
+    xvfb.waitForFinished();
+}
+
+void tst_Package::versionResource_data()
+{
+    QTest::addColumn<QString>("entry");
+
+    QTest::newRow("product name") << "ProductName Marvane";
+    QTest::newRow("product version") << "ProductVersion 0.4";
+    QTest::newRow("file version") << "FileVersion 0.4";
+    QTest::newRow("description")
+        << "FileDescription Marvane: packages a Python script into one executable with "
+           "pyinstaller";
+    QTest::newRow("file name") << "OriginalFilename marvane.exe";
+}
+
+void tst_Package::versionResource()
+{
+    QFETCH(QString, entry);
+    // The version resource holds its keys and values in UTF-16, each ended by NULs.
+    const QByteArray raw = run("wrestool", {"-x", "--raw", "--type=16", exe});
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()),
+                                      raw.size() / 2);
+    text.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f]+")), QStringLiteral(" "));
+    QVERIFY2(text.contains(entry), qPrintable(text));
+}
+
+void tst_Package::fileIcon()
+{
+    const QString extracted = root.filePath("icon.ico");
+    run("wrestool", {"-x", "--type=14", "-o", extracted, exe});
+    const QImage icon(extracted, "ICO");
+    const QImage original(QStringLiteral(SOURCE_DIR "/pussy.ico"), "ICO");
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.size(), original.size());
+    QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32),
+             original.convertToFormat(QImage::Format_ARGB32));
+}
+
+void tst_Package::portableZip()
+{
+    const QString folder = root.filePath("unpacked");
+    run("unzip", {"-q", packages.filePath("Marvane-0.4-win64.zip"), "-d", folder});
+    const QDir unpacked(folder + "/Marvane-0.4-win64");
+    QCOMPARE(unpacked.entryList(QDir::Files, QDir::Name),
+             (QStringList{"README.txt", "marvane.exe", "pussy.ico"}));
+    QVERIFY(QFile(unpacked.filePath("README.txt")).size() > 0);
+
+    // Started from where it was unpacked, in a fresh Windows, as Explorer would.
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(unpacked.path());
+    program.start(QStringLiteral(WINE_RUN), {"marvane.exe"});
+    QString window;
+    QVERIFY2(windowShown("^Marvane-0\\.4$", &window), "the window did not appear");
+    // pussy.ico beside the program, its working folder, gives the window its icon.
+    QByteArray icon;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (icon = run("xprop", {"-id", window, "_NET_WM_ICON"})).contains("Icon (32 x 32)"),
+        qPrintable(window + ": " + icon.left(200)), 10000);
+    run("wineserver", {"-k"});
+    QVERIFY(program.waitForFinished(60000));
+}
+
+void tst_Package::debianPackage()
+{
+    const QString deb = packages.filePath("marvane_0.4_amd64.deb");
+    const QByteArray lint = run("lintian", {deb});
+    QVERIFY2(!lint.contains("\nE: ") && !lint.startsWith("E: "), lint.constData());
+
+    const QByteArray installed = run("apt-get", {"install", "-y", "-q", deb});
+    QVERIFY2(QFileInfo("/usr/bin/marvane").isExecutable(), installed.constData());
+    for (const char *file : {"/usr/share/applications/marvane.desktop",
+                             "/usr/share/man/man1/marvane.1.gz",
+                             "/usr/share/doc/marvane/copyright",
+                             "/usr/share/icons/hicolor/256x256/apps/marvane.png"})
+        QVERIFY2(QFile::exists(file), file);
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(root.path());
+    program.start("/usr/bin/marvane", QStringList());
+    QString window;
+    const bool shown = windowShown("^Marvane-0\\.4$", &window);
+    program.kill();
+    program.waitForFinished();
+
+    const QByteArray removed = run("apt-get", {"purge", "-y", "-q", "marvane"});
+    QVERIFY(shown);
+    QVERIFY2(!QFile::exists("/usr/bin/marvane"), removed.constData());
+    QVERIFY(!QFile::exists("/usr/share/doc/marvane"));
+}
+
+QTEST_GUILESS_MAIN(tst_Package)
+#include "tst_package.moc"
