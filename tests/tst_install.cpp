@@ -41,6 +41,8 @@ void tst_Install::files_data()
 
     QTest::newRow("program") << "bin/marvane" << QSize();
     QTest::newRow("desktop entry") << "share/applications/marvane.desktop" << QSize();
+    QTest::newRow("manual page") << "share/man/man1/marvane.1.gz" << QSize();
+    QTest::newRow("copyright") << "share/doc/marvane/copyright" << QSize();
     for (int size : {32, 48, 64, 128, 256})
         QTest::newRow(qPrintable(QString("icon %1").arg(size)))
             << QString("share/icons/hicolor/%1x%1/apps/marvane.png").arg(size) << QSize(size, size);
