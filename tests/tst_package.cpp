@@ -1,5 +1,6 @@
-// The packages as users get them: the Windows program's resources, the portable zip
-// started under Wine from where it was unpacked, and the Debian package installed for
+// The packages as users get them: the Windows program's resources; the installer run
+// silently under Wine, the program started from its Start-menu entry, and uninstalled;
+// the portable zip started from where it was unpacked; the Debian package installed for
 // real, started and removed again.
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@ private slots:
     void versionResource_data();
     void versionResource();
     void fileIcon();
+    void installer();
     void portableZip();
     void debianPackage();
 
@@ -71,7 +73,8 @@ bool tst_Package::windowShown(const QString &title, QString *window)
 void tst_Package::initTestCase()
 {
     QVERIFY(root.isValid());
-    for (const char *name : {"Marvane-0.4-win64.zip", "marvane_0.4_amd64.deb"})
+    for (const char *name :
+         {"Marvane-0.4-win64.exe", "Marvane-0.4-win64.zip", "marvane_0.4_amd64.deb"})
         QVERIFY2(packages.exists(name), qPrintable(packages.filePath(name) +
                                                   " is missing: packaging/make makes it"));
     xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
@@ -123,6 +126,47 @@ void tst_Package::fileIcon()
     QCOMPARE(icon.size(), original.size());
     QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32),
              original.convertToFormat(QImage::Format_ARGB32));
+}
+
+void tst_Package::installer()
+{
+    const QDir c(root.filePath("wineprefix/drive_c"));
+    const QString folder = c.filePath("Program Files/Marvane");
+    const QString menu = c.filePath("ProgramData/Microsoft/Windows/Start Menu/Programs/Marvane");
+    const QString work = c.filePath("users/Public/Documents/Marvane");
+    const QString key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Marvane";
+
+    run(QStringLiteral(WINE_RUN), {packages.filePath("Marvane-0.4-win64.exe"), "/S"});
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+             (QStringList{"README.txt", "Uninstall.exe", "marvane.exe", "pussy.ico"}));
+    QVERIFY(QFile::exists(menu + "/Marvane.lnk"));
+    QVERIFY(QFile::exists(work + "/pussy.ico"));
+    const QByteArray entry = run("wine", {"reg", "query", key});
+    QVERIFY2(entry.contains("DisplayIcon    REG_SZ    C:\\Program Files\\Marvane\\marvane.exe"),
+             entry.constData());
+    QVERIFY(entry.contains("DisplayName    REG_SZ    Marvane 0.4"));
+
+    // Started from the Start menu: it works in its folder, where it finds its icon.
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start("wine", {"start", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
+                                    "Marvane\\Marvane.lnk"});
+    QString window;
+    QVERIFY2(windowShown("^Marvane-0\\.4$", &window), "the window did not appear");
+    QByteArray icon;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (icon = run("xprop", {"-id", window, "_NET_WM_ICON"})).contains("Icon (32 x 32)"),
+        qPrintable(window + ": " + icon.left(200)), 10000);
+    run("wineserver", {"-k"});
+    program.waitForFinished(60000);
+
+    // The uninstaller runs from a copy of itself; everything goes.
+    run("wine", {"C:\\Program Files\\Marvane\\Uninstall.exe", "/S"});
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(folder), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(menu), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(work), 10000);
+    QVERIFY(!run("wine", {"reg", "query", key}).contains("DisplayName"));
+    run("wineserver", {"-k"});
 }
 
 void tst_Package::portableZip()
