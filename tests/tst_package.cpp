@@ -28,6 +28,7 @@ private:
     QByteArray run(const QString &program, const QStringList &arguments, int timeout = 120000,
                    const QString &directory = QString());
     bool windowShown(const QString &title, QString *window);
+    QStringList missingNotices(const QDir &folder);
 
     const QDir packages{QStringLiteral(PACKAGES_DIR)};
     const QString exe = QStringLiteral(MARVANE_WINDOWS_EXE);
@@ -49,6 +50,61 @@ QByteArray tst_Package::run(const QString &program, const QStringList &arguments
         return "<timed out>";
     }
     return process.readAllStandardOutput() + process.readAllStandardError();
+}
+
+// The notices that a folder of the program lacks, for what the Windows build links: the
+// static libraries on its link line, and the mingw-w64 runtime that -static brings.
+QStringList tst_Package::missingNotices(const QDir &folder)
+{
+    static const QHash<QString, QStringList> notices{
+        {"Qt6Core", {"Qt", "double-conversion", "TinyCBOR", "easing", "BLAKE2", "hashes"}},
+        {"Qt6Gui", {"Qt", "MD4C", "ICC"}},
+        {"Qt6Widgets", {"Qt"}},
+        {"Qt6EntryPoint", {"Qt"}},
+        {"qwindows", {"Qt"}},
+        {"qwindowsvistastyle", {"Qt"}},
+        {"qico", {"Qt"}},
+        {"qgif", {"Qt"}},
+        {"qjpeg", {"Qt"}},
+        {"Qt6BundledZLIB", {"zlib"}},
+        {"Qt6BundledLibpng", {"libpng"}},
+        {"Qt6BundledLibjpeg", {"libjpeg-turbo"}},
+        {"Qt6BundledFreetype", {"FreeType"}},
+        {"Qt6BundledHarfbuzz", {"HarfBuzz"}},
+        {"Qt6BundledPcre2", {"PCRE2"}},
+        {"-static", {"mingw-w64-runtime"}},
+        {"marvane_window", {}},
+    };
+    QFile ninja(QFileInfo(exe).dir().filePath("build.ninja"));
+    if (!ninja.open(QIODevice::ReadOnly))
+        return {"<no build.ninja beside marvane.exe>"};
+    // The build statement and its variables, up to the blank line that ends them.
+    QString link;
+    for (const QByteArray &line : ninja.readAll().split('\n')) {
+        if (line.startsWith("build marvane.exe:"))
+            link = QString::fromUtf8(line);
+        else if (!link.isEmpty() && line.trimmed().isEmpty())
+            break;
+        else if (!link.isEmpty())
+            link += ' ' + QString::fromUtf8(line);
+    }
+    QStringList missing;
+    static const QRegularExpression library(QStringLiteral("/lib([^/ ]+)\\.a\\b|(-static)\\b"));
+    for (auto match = library.globalMatch(link); match.hasNext();) {
+        const auto found = match.next();
+        const QString name = found.captured(1).isEmpty() ? found.captured(2) : found.captured(1);
+        if (!notices.contains(name)) {
+            missing << "no notice known for " + name;
+            continue;
+        }
+        for (const QString &notice : notices.value(name))
+            if (QDir(folder.filePath("licenses/" + notice)).isEmpty())
+                missing << notice + " (for " + name + ")";
+    }
+    if (!link.contains("-static"))
+        missing << "<no -static on the link line>";
+    missing.removeDuplicates();
+    return missing;
 }
 
 // The window once it has settled: a first start under Wine may map it more than once.
@@ -139,7 +195,10 @@ void tst_Package::installer()
     run(QStringLiteral(WINE_RUN), {packages.filePath("Marvane-0.4-win64.exe"), "/S"});
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
              (QStringList{"README.txt", "Uninstall.exe", "marvane.exe", "pussy.ico"}));
+    QVERIFY(QFile::exists(folder + "/licenses/THIRD-PARTY.md"));
     QVERIFY(QFile::exists(menu + "/Marvane.lnk"));
+    const QStringList missing = missingNotices(QDir(folder));
+    QVERIFY2(missing.isEmpty(), qPrintable("notices missing: " + missing.join(", ")));
     QVERIFY(QFile::exists(work + "/pussy.ico"));
     const QByteArray entry = run("wine", {"reg", "query", key});
     QVERIFY2(entry.contains("DisplayIcon    REG_SZ    C:\\Program Files\\Marvane\\marvane.exe"),
@@ -177,6 +236,8 @@ void tst_Package::portableZip()
     QCOMPARE(unpacked.entryList(QDir::Files, QDir::Name),
              (QStringList{"README.txt", "marvane.exe", "pussy.ico"}));
     QVERIFY(QFile(unpacked.filePath("README.txt")).size() > 0);
+    const QStringList missing = missingNotices(unpacked);
+    QVERIFY2(missing.isEmpty(), qPrintable("notices missing: " + missing.join(", ")));
 
     // Started from where it was unpacked, in a fresh Windows, as Explorer would.
     QProcess program;
