@@ -73,9 +73,8 @@ QString tst_Desktop::x(const QString &program, const QStringList &arguments, int
 
 void tst_Desktop::clickAt(int dx, int dy)
 {
-    x("xdotool",
-      {"mousemove", QString::number(left + qRound(dx * scale)),
-       QString::number(top + qRound(dy * scale)), "click", "1"});
+    x("xdotool", {"mousemove", QString::number(left + qRound(dx * scale)),
+                  QString::number(top + qRound(dy * scale)), "click", "1"});
 }
 
 QStringList tst_Desktop::awaitRecord()
@@ -131,7 +130,8 @@ void tst_Desktop::initTestCase()
     // The Windows build keeps its own recorder, a Windows program, in its tests folder.
     const QString recorder =
         wine() ? QFileInfo(windowsExe).dir().filePath("tests/recorder.exe") : RECORDER_PATH;
-    QVERIFY(QFile::copy(recorder, dir.filePath(wine() ? "bin/pyinstaller.exe" : "bin/pyinstaller")));
+    QVERIFY(
+        QFile::copy(recorder, dir.filePath(wine() ? "bin/pyinstaller.exe" : "bin/pyinstaller")));
     QVERIFY(QFile::copy(SOURCE_DIR "/pussy.ico", dir.filePath("work/pussy.ico")));
     QFile file(dir.filePath(script));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -170,8 +170,8 @@ void tst_Desktop::initTestCase()
     // Polled: a first start under Wine makes its prefix, with windows that come and go.
     const bool shown = QTest::qWaitFor(
         [&] {
-            window = x("xdotool", {"search", "--onlyvisible", "--name", "^Marvane-0\\.4$"})
-                         .trimmed();
+            window =
+                x("xdotool", {"search", "--onlyvisible", "--name", "^Marvane-0\\.4$"}).trimmed();
             return !window.isEmpty();
         },
         90000);
@@ -205,18 +205,17 @@ void tst_Desktop::windowProperties_data()
         // no maximize button for a window whose size is fixed.
         QTest::newRow("no maximize")
             << "xprop" << QStringList{"_MOTIF_WM_HINTS"} << "= 0x3, 0x2e, 0x3e,";
-        QTest::newRow("icon from pussy.ico")
-            << "xprop" << QStringList{"_NET_WM_ICON"}
-            << "Icon (" + pixels(32) + " x " + pixels(32) + ")";
+        QTest::newRow("icon from pussy.ico") << "xprop" << QStringList{"_NET_WM_ICON"}
+                                             << "Icon (" + pixels(32) + " x " + pixels(32) + ")";
     } else {
-    QTest::newRow("minimum size") << "xprop" << QStringList{"WM_NORMAL_HINTS"}
-                                  << "program specified minimum size: " + pixels(500) + " by " +
-                                         pixels(400);
-    QTest::newRow("maximum size") << "xprop" << QStringList{"WM_NORMAL_HINTS"}
-                                  << "program specified maximum size: " + pixels(500) + " by " +
-                                         pixels(400);
-    QTest::newRow("icon from pussy.ico")
-        << "xprop" << QStringList{"_NET_WM_ICON"} << "Icon (64 x 64)";
+        QTest::newRow("minimum size")
+            << "xprop" << QStringList{"WM_NORMAL_HINTS"}
+            << "program specified minimum size: " + pixels(500) + " by " + pixels(400);
+        QTest::newRow("maximum size")
+            << "xprop" << QStringList{"WM_NORMAL_HINTS"}
+            << "program specified maximum size: " + pixels(500) + " by " + pixels(400);
+        QTest::newRow("icon from pussy.ico")
+            << "xprop" << QStringList{"_NET_WM_ICON"} << "Icon (64 x 64)";
     }
     QTest::newRow("mapped") << "xwininfo" << QStringList() << "Map State: IsViewable";
     QTest::newRow("width") << "xwininfo" << QStringList() << "Width: " + pixels(500) + "\n";
@@ -294,15 +293,15 @@ void tst_Desktop::settingsAndScreenshot()
 
     marvane.write("second line\n");
     clickAt(200, 352);
-    QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", "-i", "/tmp/icons/pussy.ico", scriptPath(),
-                                         distArgument()}));
+    QCOMPARE(awaitRecord(),
+             (QStringList{"-F", "-w", "-i", "/tmp/icons/pussy.ico", scriptPath(), distArgument()}));
 }
 
 void tst_Desktop::inputDuringRun()
 {
     // What the window holds now, from the case above.
-    const QStringList arguments = {"-F", "-w", "-i", "/tmp/icons/pussy.ico", scriptPath(),
-                                   distArgument()};
+    const QStringList arguments = {"-F",         "-w",          "-i", "/tmp/icons/pussy.ico",
+                                   scriptPath(), distArgument()};
     const QString runs = root.filePath("record/runs");
     QFile::remove(runs);
     setToolSleep(3000);

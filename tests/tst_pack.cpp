@@ -47,8 +47,14 @@ private slots:
     void inputDuringRun();
 
 private:
-    bool recorded() const { return QFile::exists(outDir->filePath("marker")); }
-    QStringList recordedArguments() const { return ::recordedArguments(outDir->filePath("args")); }
+    bool recorded() const
+    {
+        return QFile::exists(outDir->filePath("marker"));
+    }
+    QStringList recordedArguments() const
+    {
+        return ::recordedArguments(outDir->filePath("args"));
+    }
     QString recordedWorkingDirectory() const;
     int runs() const;
     void usePath(const QString &first);
@@ -164,7 +170,8 @@ void tst_Pack::packaging_data()
                        "tab\tin",
                        "中文 路径\\脚本.py"};
     QTest::newRow("typed, trailing back-slashes")
-        << "C:\\no space\\\\" << "C:\\a b\\\\" << false << profile
+        << "C:\\no space\\\\"
+        << "C:\\a b\\\\" << false << profile
         << QStringList{"-F", "-w", "-i", "C:\\a b\\\\", "C:\\no space\\\\"};
     QTest::newRow("typed path") << "/home/u/typed by hand.py" << QString() << false << profile
                                 << QStringList{"-F", "-w", "/home/u/typed by hand.py"};
@@ -319,7 +326,7 @@ void tst_Pack::failingTool()
 #ifdef Q_OS_WIN
 void tst_Pack::console_data()
 {
-    QTest::addColumn<bool>("handedOn"); // standard output handed to us, or none at all
+    QTest::addColumn<bool>("handedOn");   // standard output handed to us, or none at all
     QTest::addColumn<QString>("console"); // what the tool was given
 
     QTest::newRow("output handed on") << true << "output";
@@ -374,24 +381,24 @@ void tst_Pack::console()
 // while the event loop is blocked: posted events stand in for it.
 static void postInput(WinDow &window, const QString &input)
 {
-    QWidget *target = input == "pack" ? static_cast<QWidget *>(window.anniu)
+    QWidget *target = input == "pack"    ? static_cast<QWidget *>(window.anniu)
                       : input == "clear" ? window.qingchu
                       : input == "check" ? static_cast<QWidget *>(window.zhuomian)
                                          : window.wenjian;
     if (input == "keys") {
         window.wenjian->setFocus();
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-            QCoreApplication::postEvent(target, new QKeyEvent(type, Qt::Key_X, Qt::NoModifier, "x"));
+            QCoreApplication::postEvent(target,
+                                        new QKeyEvent(type, Qt::Key_X, Qt::NoModifier, "x"));
         return;
     }
     const QPoint at = target->rect().center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-        QCoreApplication::postEvent(target, new QMouseEvent(type, at, target->mapToGlobal(at),
-                                                            Qt::LeftButton,
-                                                            type == QEvent::MouseButtonPress
-                                                                ? Qt::LeftButton
-                                                                : Qt::NoButton,
-                                                            Qt::NoModifier));
+        QCoreApplication::postEvent(
+            target,
+            new QMouseEvent(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
 }
 
 void tst_Pack::inputDuringRun_data()
@@ -429,7 +436,7 @@ void tst_Pack::inputDuringRun()
     postInput(window, input);
     QCoreApplication::processEvents();
     const QStringList after = state();
-    QCOMPARE(after[0], input == "clear" ? QString()
+    QCOMPARE(after[0], input == "clear"  ? QString()
                        : input == "keys" ? QString("xfile:///tmp/a.py")
                                          : QString("file:///tmp/a.py"));
     QCOMPARE(after[1], input == "check" ? QString("checked") : QString("unchecked"));

@@ -131,8 +131,8 @@ void tst_Package::initTestCase()
     QVERIFY(root.isValid());
     for (const char *name :
          {"Marvane-0.4-win64.exe", "Marvane-0.4-win64.zip", "marvane_0.4_amd64.deb"})
-        QVERIFY2(packages.exists(name), qPrintable(packages.filePath(name) +
-                                                  " is missing: packaging/make makes it"));
+        QVERIFY2(packages.exists(name),
+                 qPrintable(packages.filePath(name) + " is missing: packaging/make makes it"));
     xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
     QVERIFY(xvfb.waitForReadyRead(15000));
     environment.insert("DISPLAY", ":" + QString::fromLatin1(xvfb.readLine()).trimmed());
@@ -166,8 +166,8 @@ void tst_Package::versionResource()
     QFETCH(QString, entry);
     // The version resource holds its keys and values in UTF-16, each ended by NULs.
     const QByteArray raw = run("wrestool", {"-x", "--raw", "--type=16", exe});
-    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()),
-                                      raw.size() / 2);
+    QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()), raw.size() / 2);
     text.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f]+")), QStringLiteral(" "));
     QVERIFY2(text.contains(entry), qPrintable(text));
 }
@@ -263,10 +263,9 @@ void tst_Package::debianPackage()
 
     const QByteArray installed = run("apt-get", {"install", "-y", "-q", deb});
     QVERIFY2(QFileInfo("/usr/bin/marvane").isExecutable(), installed.constData());
-    for (const char *file : {"/usr/share/applications/marvane.desktop",
-                             "/usr/share/man/man1/marvane.1.gz",
-                             "/usr/share/doc/marvane/copyright",
-                             "/usr/share/icons/hicolor/256x256/apps/marvane.png"})
+    for (const char *file :
+         {"/usr/share/applications/marvane.desktop", "/usr/share/man/man1/marvane.1.gz",
+          "/usr/share/doc/marvane/copyright", "/usr/share/icons/hicolor/256x256/apps/marvane.png"})
         QVERIFY2(QFile::exists(file), file);
 
     QProcess program;

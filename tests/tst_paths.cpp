@@ -41,8 +41,8 @@ void tst_Paths::boxPaths_data()
     QTest::newRow("linux url") << QString("file:///home/u/a.py") << QStringList{"/home/u/a.py"};
     QTest::newRow("windows display form")
         << QString("file:///C:/我的 文件/a b.py") << QStringList{drivePath("C:/我的 文件/a b.py")};
-    QTest::newRow("windows percent-encoded")
-        << QString("file:///D:/%E6%88%91%20x/a%26b%25.py") << QStringList{drivePath("D:/我 x/a&b%.py")};
+    QTest::newRow("windows percent-encoded") << QString("file:///D:/%E6%88%91%20x/a%26b%25.py")
+                                             << QStringList{drivePath("D:/我 x/a&b%.py")};
     QTest::newRow("windows drive in lower case")
         << QString("file:///c:/u/a.py") << QStringList{drivePath("c:/u/a.py")};
     QTest::newRow("percent-encoded with CRLF")
