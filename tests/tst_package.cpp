@@ -29,6 +29,7 @@ private:
                    const QString &directory = QString());
     bool windowShown(const QString &title, QString *window);
     QStringList missingNotices(const QDir &folder);
+    QString windowWithIcon(QProcess &program);
 
     const QDir packages{QStringLiteral(PACKAGES_DIR)};
     const QString exe = QStringLiteral(MARVANE_WINDOWS_EXE);
@@ -184,6 +185,29 @@ void tst_Package::fileIcon()
              original.convertToFormat(QImage::Format_ARGB32));
 }
 
+// Whether the Windows program that `program` started shows its window with the icon
+// from the pussy.ico of its working folder: empty if so, else what was seen. Wine is
+// stopped afterwards.
+QString tst_Package::windowWithIcon(QProcess &program)
+{
+    QString window;
+    QByteArray icon;
+    QString seen;
+    if (!windowShown("^Marvane-0\\.4$", &window))
+        seen = "the window did not appear";
+    else if (!QTest::qWaitFor(
+                 [&] {
+                     icon = run("xprop", {"-id", window, "_NET_WM_ICON"});
+                     return icon.contains("Icon (32 x 32)");
+                 },
+                 10000))
+        seen = window + ": " + QString::fromUtf8(icon.left(200));
+    run("wineserver", {"-k"});
+    if (program.state() != QProcess::NotRunning && !program.waitForFinished(60000))
+        seen += " (the program did not end)";
+    return seen;
+}
+
 void tst_Package::installer()
 {
     const QDir c(root.filePath("wineprefix/drive_c"));
@@ -210,14 +234,8 @@ void tst_Package::installer()
     program.setProcessEnvironment(environment);
     program.start("wine", {"start", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
                                     "Marvane\\Marvane.lnk"});
-    QString window;
-    QVERIFY2(windowShown("^Marvane-0\\.4$", &window), "the window did not appear");
-    QByteArray icon;
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        (icon = run("xprop", {"-id", window, "_NET_WM_ICON"})).contains("Icon (32 x 32)"),
-        qPrintable(window + ": " + icon.left(200)), 10000);
-    run("wineserver", {"-k"});
-    program.waitForFinished(60000);
+    const QString shown = windowWithIcon(program);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
     // The uninstaller runs from a copy of itself; everything goes.
     run("wine", {"C:\\Program Files\\Marvane\\Uninstall.exe", "/S"});
@@ -244,15 +262,9 @@ void tst_Package::portableZip()
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(unpacked.path());
     program.start(QStringLiteral(WINE_RUN), {"marvane.exe"});
-    QString window;
-    QVERIFY2(windowShown("^Marvane-0\\.4$", &window), "the window did not appear");
     // pussy.ico beside the program, its working folder, gives the window its icon.
-    QByteArray icon;
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        (icon = run("xprop", {"-id", window, "_NET_WM_ICON"})).contains("Icon (32 x 32)"),
-        qPrintable(window + ": " + icon.left(200)), 10000);
-    run("wineserver", {"-k"});
-    QVERIFY(program.waitForFinished(60000));
+    const QString shown = windowWithIcon(program);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
 void tst_Package::debianPackage()
