@@ -1,7 +1,7 @@
 // Stands in for the packaging tool: writes down what it was given.
 // RECORDER_OUT names a folder for "args" (NUL-separated, UTF-8), "cwd", a line appended
 // to "runs" as each run starts and, last, "marker". It works for 200 ms, or as many as
-// RECORDER_SLEEP_MS or a file "sleep-ms" in that folder says. It writes RECORDER_SAY to
+// a file "sleep-ms" in that folder says. It writes RECORDER_SAY to
 // its standard output; with RECORDER_ECHO it echoes a line of its input there.
 #include <chrono>
 #include <cstdlib>
@@ -71,8 +71,6 @@ int main(int argc, char **argv)
     if (!dir.empty())
         std::ofstream(dir / "runs", std::ios::app | std::ios::binary) << "run\n";
     int sleep = 200;
-    if (const char *value = std::getenv("RECORDER_SLEEP_MS"))
-        sleep = std::atoi(value);
     if (std::ifstream file{dir / "sleep-ms"})
         file >> sleep;
     std::this_thread::sleep_for(std::chrono::milliseconds(sleep));

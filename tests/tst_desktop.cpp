@@ -31,7 +31,6 @@ private:
     void clickAt(int dx, int dy);
     QStringList awaitRecord();
     bool wine() const { return !windowsExe.isEmpty(); }
-    QString toolPath(const QString &path) const { return wine() ? "Z:" + path : path; }
     // Wine hands Qt the X drag's text besides the Windows file list, and a text box takes
     // the text: the dropped file arrives as the file manager's URL, whose path Windows
     // programs under Wine resolve through drive Z:.
