@@ -160,20 +160,30 @@ void tst_Desktop::initTestCase()
     programEnvironment.insert("RECORDER_ECHO", "1");
     marvane.setProcessEnvironment(programEnvironment);
     marvane.setWorkingDirectory(dir.filePath("work"));
-    if (wine())
-        marvane.start(qEnvironmentVariable("WINE_RUN"), {windowsExe});
-    else
-        marvane.start(MARVANE_PATH, QStringList());
-    QVERIFY(marvane.waitForStarted());
-
     // Polled: a first start under Wine makes its prefix, with windows that come and go.
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            window =
-                x("xdotool", {"search", "--onlyvisible", "--name", "^Marvane-0\\.4$"}).trimmed();
-            return !window.isEmpty();
-        },
-        90000);
+    // Now and then Wine's first start in a new prefix never brings up its desktop
+    // process, and nothing is shown: then Wine is started once more.
+    bool shown = false;
+    for (int start = 0; start < (wine() ? 2 : 1) && !shown; ++start) {
+        if (start > 0) {
+            qWarning("no window from Wine's first start; starting again");
+            x("wineserver", {"-k"});
+            marvane.kill();
+            marvane.waitForFinished();
+        }
+        if (wine())
+            marvane.start(qEnvironmentVariable("WINE_RUN"), {windowsExe});
+        else
+            marvane.start(MARVANE_PATH, QStringList());
+        QVERIFY(marvane.waitForStarted());
+        shown = QTest::qWaitFor(
+            [&] {
+                window = x("xdotool", {"search", "--onlyvisible", "--name", "^Marvane-0\\.4$"})
+                             .trimmed();
+                return !window.isEmpty();
+            },
+            wine() ? 60000 : 30000);
+    }
     QVERIFY2(shown, "the window did not appear");
     x("xdotool", {"windowmove", "--sync", window, QString::number(left), QString::number(top)});
 }
