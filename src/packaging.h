@@ -8,7 +8,8 @@
 // The local paths that a box's text names: one per dropped file URL or typed line.
 QStringList boxPaths(const QString &text);
 
-// Where "输出到桌面" sends the executable.
+// Where "输出到桌面" sends the executable: dist in the desktop folder that the platform
+// names, else in Desktop under the profile (UserProfile, else the home folder).
 QString desktopDistFolder(const QProcessEnvironment &environment);
 
 // The tool's arguments; an empty distFolder means the tool's own default.

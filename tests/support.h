@@ -5,9 +5,14 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <cstdlib>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 // QUrl::toLocalFile keeps the slash before a drive letter except on Windows.
 inline QString drivePath(const QString &path)
@@ -30,6 +35,82 @@ inline void setEnvironment(const QString &name, const QString &value)
     qputenv(name.toLocal8Bit().constData(), value.toUtf8());
 #endif
 }
+
+// Names the desktop folder as the user's settings do, until destroyed: on Windows the
+// Desktop value of the shell folders in the registry (REG_EXPAND_SZ), on Linux the
+// XDG_DESKTOP_DIR line of user-dirs.dirs in an XDG config folder of its own. A null
+// setting names none: the value removed, or no such file.
+class DesktopSetting
+{
+public:
+    explicit DesktopSetting(const QString &setting)
+    {
+#ifdef Q_OS_WIN
+        RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr);
+        DWORD size = 0;
+        if (RegQueryValueExW(key, L"Desktop", nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+            previous.resize(size);
+            RegQueryValueExW(key, L"Desktop", nullptr, &type,
+                             reinterpret_cast<BYTE *>(previous.data()), &size);
+            hadValue = true;
+        }
+        set(setting.isNull() ? nullptr : &setting, REG_EXPAND_SZ);
+#else
+        previous = qgetenv("XDG_CONFIG_HOME");
+        hadValue = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        if (!setting.isNull()) {
+            QFile dirs(config.filePath("user-dirs.dirs"));
+            dirs.open(QIODevice::WriteOnly);
+            dirs.write("# written by the test\nXDG_DESKTOP_DIR=\"" + setting.toUtf8() + "\"\n");
+        }
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+#endif
+    }
+    ~DesktopSetting()
+    {
+#ifdef Q_OS_WIN
+        if (hadValue) {
+            const QString value =
+                QString::fromWCharArray(reinterpret_cast<const wchar_t *>(previous.constData()));
+            set(&value, type);
+        } else {
+            set(nullptr, 0);
+        }
+        RegCloseKey(key);
+#else
+        if (hadValue)
+            qputenv("XDG_CONFIG_HOME", previous);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+#endif
+    }
+    DesktopSetting(const DesktopSetting &) = delete;
+    DesktopSetting &operator=(const DesktopSetting &) = delete;
+
+private:
+#ifdef Q_OS_WIN
+    void set(const QString *value, DWORD valueType)
+    {
+        if (!value) {
+            RegDeleteValueW(key, L"Desktop");
+            return;
+        }
+        const std::wstring text = value->toStdWString();
+        RegSetValueExW(key, L"Desktop", 0, valueType, reinterpret_cast<const BYTE *>(text.c_str()),
+                       DWORD((text.size() + 1) * sizeof(wchar_t)));
+    }
+
+    static constexpr const wchar_t *keyName =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    HKEY key = nullptr;
+    DWORD type = 0;
+#else
+    QTemporaryDir config;
+#endif
+    QByteArray previous;
+    bool hadValue = false;
+};
 
 // The file name under which the program looks for the tool.
 inline QString toolFileName()

@@ -65,7 +65,8 @@ void tst_EndToEnd::package()
 
     const QString previousDir = QDir::currentPath();
     QDir::setCurrent(dir.filePath("work"));
-    qputenv("UserProfile", QFile::encodeName(dir.filePath("profile")));
+    // The desktop as a Chinese-language desktop names it.
+    const DesktopSetting desktopSetting(dir.filePath("profile/桌面"));
 
     WinDow window;
     window.show();
@@ -83,11 +84,10 @@ void tst_EndToEnd::package()
     QTest::mouseClick(window.anniu, Qt::LeftButton);
 
     QDir::setCurrent(previousDir);
-    qunsetenv("UserProfile");
     const QString built =
-        desktop ? dir.filePath("profile/Desktop/dist/问候 a") : dir.filePath("work/dist/问候 a");
+        desktop ? dir.filePath("profile/桌面/dist/问候 a") : dir.filePath("work/dist/问候 a");
     QVERIFY2(QFileInfo(built).isExecutable(), qPrintable(built + " was not built"));
-    QVERIFY(desktop || !QFile::exists(dir.filePath("profile/Desktop")));
+    QVERIFY(desktop || !QFile::exists(dir.filePath("profile/桌面")));
 
     QProcess run;
     run.start(built, QStringList());

@@ -65,6 +65,13 @@ private:
     QTemporaryDir *workDir = nullptr;
     QString previousDir;
     const QByteArray originalPath = qgetenv("PATH");
+    // The user's settings name no desktop of their own (it is the home folder itself), so
+    // the profile decides where "输出到桌面" goes; tst_paths covers a named desktop.
+#ifdef Q_OS_WIN
+    const DesktopSetting noDesktop{QStringLiteral("%USERPROFILE%")};
+#else
+    const DesktopSetting noDesktop{QStringLiteral("$HOME/")};
+#endif
 };
 
 void tst_Pack::initTestCase()

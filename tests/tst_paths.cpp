@@ -82,41 +82,65 @@ void tst_Paths::boxPaths()
 
 void tst_Paths::desktopDistFolder_data()
 {
+    QTest::addColumn<QString>("setting"); // the desktop the user's settings name, or null
     QTest::addColumn<QStringList>("variables");
     QTest::addColumn<QByteArray>("home"); // HOME for the case: null leaves it, "-" unsets it
     QTest::addColumn<QString>("folder");
 
-    const QString home = QDir::homePath() + "/Desktop/dist";
-    QTest::newRow("windows profile") << QStringList{"UserProfile=C:\\Users\\u"} << QByteArray()
-                                     << QString("C:\\Users\\u/Desktop/dist");
-    QTest::newRow("capitals") << QStringList{"USERPROFILE=/p/中 文"} << QByteArray()
+    const QString home = QDir::homePath();
+    const QString homeDist = home + "/Desktop/dist";
+#ifdef Q_OS_WIN
+    // A desktop that is the profile itself counts as none.
+    const QString none = "%USERPROFILE%";
+    QTest::newRow("moved to OneDrive")
+        << "%USERPROFILE%\\OneDrive\\Desktop" << QStringList{"UserProfile=C:\\Users\\u"}
+        << QByteArray() << home + "/OneDrive/Desktop/dist";
+    QTest::newRow("setting removed")
+        << QString() << QStringList{"UserProfile=C:\\Users\\u"} << QByteArray() << homeDist;
+#else
+    // What xdg-user-dirs writes when the desktop is switched off.
+    const QString none = "$HOME/";
+    QTest::newRow("xdg, in the user's language")
+        << "$HOME/桌面" << QStringList{"UserProfile=/p/u"} << QByteArray() << home + "/桌面/dist";
+    QTest::newRow("xdg, absolute with spaces")
+        << "/srv/my desk top" << QStringList() << QByteArray() << QString("/srv/my desk top/dist");
+    QTest::newRow("xdg, switched off") << none << QStringList() << QByteArray() << homeDist;
+    QTest::newRow("xdg, no file") << QString() << QStringList() << QByteArray() << homeDist;
+#endif
+    // With no desktop named, the profile decides.
+    QTest::newRow("windows profile") << none << QStringList{"UserProfile=C:\\Users\\u"}
+                                     << QByteArray() << QString("C:\\Users\\u/Desktop/dist");
+    QTest::newRow("capitals") << none << QStringList{"USERPROFILE=/p/中 文"} << QByteArray()
                               << QString("/p/中 文/Desktop/dist");
-    QTest::newRow("lower case") << QStringList{"userprofile=/p/u"} << QByteArray()
+    QTest::newRow("lower case") << none << QStringList{"userprofile=/p/u"} << QByteArray()
                                 << QString("/p/u/Desktop/dist");
-    QTest::newRow("exact name first") << QStringList{"USERPROFILE=/other", "UserProfile=/p/u"}
-                                      << QByteArray() << QString("/p/u/Desktop/dist");
-    QTest::newRow("empty exact name, other case set")
-        << QStringList{"UserProfile=", "USERPROFILE=/p/u"} << QByteArray()
+    QTest::newRow("exact name first")
+        << none << QStringList{"USERPROFILE=/other", "UserProfile=/p/u"} << QByteArray()
         << QString("/p/u/Desktop/dist");
-    QTest::newRow("unset") << QStringList{"HOMEPATH=/nothere"} << QByteArray() << home;
-    QTest::newRow("empty") << QStringList{"UserProfile="} << QByteArray() << home;
+    QTest::newRow("empty exact name, other case set")
+        << none << QStringList{"UserProfile=", "USERPROFILE=/p/u"} << QByteArray()
+        << QString("/p/u/Desktop/dist");
+    QTest::newRow("unset") << none << QStringList{"HOMEPATH=/nothere"} << QByteArray() << homeDist;
+    QTest::newRow("empty") << none << QStringList{"UserProfile="} << QByteArray() << homeDist;
     QTest::newRow("windows profile, mixed case")
-        << QStringList{"uSeRpRoFiLe=D:\\Profiles\\我 u"} << QByteArray()
+        << none << QStringList{"uSeRpRoFiLe=D:\\Profiles\\我 u"} << QByteArray()
         << QString("D:\\Profiles\\我 u/Desktop/dist");
 #ifndef Q_OS_WIN
     // Without HOME, Qt's home is the root: the account's own home stands in.
     const passwd *account = getpwuid(getuid());
     const QString accountDist = QFile::decodeName(account->pw_dir) + "/Desktop/dist";
-    QTest::newRow("HOME unset") << QStringList() << QByteArray("-") << accountDist;
-    QTest::newRow("HOME empty") << QStringList() << QByteArray("") << accountDist;
-    QTest::newRow("HOME is the root") << QStringList() << QByteArray("/") << accountDist;
+    QTest::newRow("HOME unset") << QString() << QStringList() << QByteArray("-") << accountDist;
+    QTest::newRow("HOME empty") << QString() << QStringList() << QByteArray("") << accountDist;
+    QTest::newRow("HOME is the root")
+        << QString() << QStringList() << QByteArray("/") << accountDist;
     QTest::newRow("HOME elsewhere")
-        << QStringList() << QByteArray("/srv/中 u") << QString("/srv/中 u/Desktop/dist");
+        << none << QStringList() << QByteArray("/srv/中 u") << QString("/srv/中 u/Desktop/dist");
 #endif
 }
 
 void tst_Paths::desktopDistFolder()
 {
+    QFETCH(QString, setting);
     QFETCH(QStringList, variables);
     QFETCH(QByteArray, home);
     QFETCH(QString, folder);
@@ -130,7 +154,11 @@ void tst_Paths::desktopDistFolder()
         const int equals = variable.indexOf('=');
         environment.insert(variable.left(equals), variable.mid(equals + 1));
     }
-    const QString result = ::desktopDistFolder(environment);
+    QString result;
+    {
+        const DesktopSetting desktop(setting);
+        result = ::desktopDistFolder(environment);
+    }
     qputenv("HOME", previousHome);
     QCOMPARE(result, folder);
     QVERIFY(result != "/Desktop/dist" && result != "//Desktop/dist");
