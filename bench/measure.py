@@ -94,8 +94,10 @@ row("CPU while the tool runs 3 s", f"{cpu:.1f} ms", "-", "-", "<= 20 ms", cpu <=
 
 # 4 and 5. Xvfb: first window, interleaved, and peak memory.
 # A desktop session has a session bus; without one Qt would start a bus for each run.
+# -noreset: each run is the server's only client, and a server that resets when it leaves
+# would make the next run wait for the reset, or refuse it.
 server, display = start(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24",
-                         "-nolisten", "tcp"])
+                         "-nolisten", "tcp", "-noreset"])
 bus, bus_address = start(["dbus-daemon", "--session", "--nofork", "--print-address"])
 try:
     xenv = dict(base_env, DISPLAY=":" + display, DBUS_SESSION_BUS_ADDRESS=bus_address)

@@ -28,6 +28,7 @@ private slots:
 
 private:
     QString x(const QString &program, const QStringList &arguments, int timeout = 10000);
+    QString whyNotShown();
     void clickAt(int dx, int dy);
     QStringList awaitRecord();
     bool wine() const { return !windowsExe.isEmpty(); }
@@ -68,6 +69,22 @@ QString tst_Desktop::x(const QString &program, const QStringList &arguments, int
         return QString();
     }
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// What there is to see when the window has not appeared.
+QString tst_Desktop::whyNotShown()
+{
+    QString report =
+        marvane.state() == QProcess::NotRunning
+            ? QString("marvane has ended, exit status %1 (%2)")
+                  .arg(marvane.exitCode())
+                  .arg(marvane.exitStatus() == QProcess::NormalExit ? "normal" : "crashed")
+            : QString("marvane is running");
+    report += "\n-- its standard error:\n" + QString::fromLocal8Bit(marvane.readAllStandardError());
+    report += "\n-- top-level windows:\n" + x("xwininfo", {"-root", "-tree"});
+    if (wine())
+        report += "\n-- Wine's processes:\n" + x("pgrep", {"-a", "-f", "wine|\\.exe"});
+    return report;
 }
 
 void tst_Desktop::clickAt(int dx, int dy)
@@ -138,7 +155,10 @@ void tst_Desktop::initTestCase()
     file.close();
 
     // -displayfd picks a free display number and tells it once the server is ready.
-    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    // -noreset: a server that resets whenever its last client leaves refuses the clients
+    // that connect meanwhile, and the xdotool polls below come and go.
+    xvfb.start("Xvfb",
+               {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
     QVERIFY(xvfb.waitForReadyRead(15000));
     const QString display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
     environment.insert("DISPLAY", display);
@@ -184,7 +204,7 @@ void tst_Desktop::initTestCase()
             },
             wine() ? 60000 : 30000);
     }
-    QVERIFY2(shown, "the window did not appear");
+    QVERIFY2(shown, qPrintable("the window did not appear\n" + whyNotShown()));
     x("xdotool", {"windowmove", "--sync", window, QString::number(left), QString::number(top)});
 }
 

@@ -134,7 +134,10 @@ void tst_Package::initTestCase()
          {"Marvane-0.4-win64.exe", "Marvane-0.4-win64.zip", "marvane_0.4_amd64.deb"})
         QVERIFY2(packages.exists(name),
                  qPrintable(packages.filePath(name) + " is missing: packaging/make makes it"));
-    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    // -noreset: the short-lived xdotool and xprop clients must not make the server reset
+    // and refuse a program that connects meanwhile.
+    xvfb.start("Xvfb",
+               {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
     QVERIFY(xvfb.waitForReadyRead(15000));
     environment.insert("DISPLAY", ":" + QString::fromLatin1(xvfb.readLine()).trimmed());
     environment.remove("QT_QPA_PLATFORM");
