@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "desktop.h"
 #include "support.h"
 
 class tst_Desktop : public QObject
@@ -27,8 +28,10 @@ private slots:
     void inputDuringRun();
 
 private:
-    QString x(const QString &program, const QStringList &arguments, int timeout = 10000);
-    QString whyNotShown();
+    QString x(const QString &program, const QStringList &arguments, int timeout = 10000)
+    {
+        return desktop.x(program, arguments, timeout);
+    }
     void clickAt(int dx, int dy);
     QStringList awaitRecord();
     bool wine() const { return !windowsExe.isEmpty(); }
@@ -48,49 +51,17 @@ private:
     QString pixels(int logical) const { return QString::number(qRound(logical * scale)); }
 
     QTemporaryDir root;
-    QProcess xvfb;
-    QProcess bus;
+    Desktop desktop;
     QProcess marvane;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString window;
     const int left = 700;
     const int top = 100;
     const QString script = QString::fromUtf8("中 x/a &%#b.py");
 };
 
-QString tst_Desktop::x(const QString &program, const QStringList &arguments, int timeout)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeout)) {
-        process.kill();
-        process.waitForFinished();
-        return QString();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// What there is to see when the window has not appeared.
-QString tst_Desktop::whyNotShown()
-{
-    QString report =
-        marvane.state() == QProcess::NotRunning
-            ? QString("marvane has ended, exit status %1 (%2)")
-                  .arg(marvane.exitCode())
-                  .arg(marvane.exitStatus() == QProcess::NormalExit ? "normal" : "crashed")
-            : QString("marvane is running");
-    report += "\n-- its standard error:\n" + QString::fromLocal8Bit(marvane.readAllStandardError());
-    report += "\n-- top-level windows:\n" + x("xwininfo", {"-root", "-tree"});
-    if (wine())
-        report += "\n-- Wine's processes:\n" + x("pgrep", {"-a", "-f", "wine|\\.exe"});
-    return report;
-}
-
 void tst_Desktop::clickAt(int dx, int dy)
 {
-    x("xdotool", {"mousemove", QString::number(left + qRound(dx * scale)),
-                  QString::number(top + qRound(dy * scale)), "click", "1"});
+    desktop.click(QPoint(left + qRound(dx * scale), top + qRound(dy * scale)));
 }
 
 QStringList tst_Desktop::awaitRecord()
@@ -129,14 +100,6 @@ void tst_Desktop::setToolSleep(int ms)
 
 void tst_Desktop::initTestCase()
 {
-    QStringList missing;
-    for (const char *tool :
-         {"Xvfb", "xdotool", "xprop", "xwininfo", "import", "pcmanfm", "dbus-daemon"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            missing << tool;
-    if (!missing.isEmpty())
-        QFAIL(qPrintable("missing: " + missing.join(", ") + " (tests/run installs them)"));
-
     QVERIFY(root.isValid());
     const QDir dir(root.path());
     for (const char *name : {"bin", "record", "work", "home", "run", "中 x"})
@@ -154,26 +117,11 @@ void tst_Desktop::initTestCase()
     file.write("print('hello')\n");
     file.close();
 
-    // -displayfd picks a free display number and tells it once the server is ready.
-    // -noreset: a server that resets whenever its last client leaves refuses the clients
-    // that connect meanwhile, and the xdotool polls below come and go.
-    xvfb.start("Xvfb",
-               {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
-    QVERIFY(xvfb.waitForReadyRead(15000));
-    const QString display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
-    environment.insert("DISPLAY", display);
-    // A session bus of our own, as a desktop has: without one, Qt and the file manager
-    // would each start a bus that outlives the test.
-    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-    QVERIFY(bus.waitForReadyRead(15000));
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(bus.readLine()).trimmed());
-    environment.remove("QT_QPA_PLATFORM");
-    environment.insert("HOME", dir.filePath("home"));
-    environment.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
-    environment.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+    const QString started = desktop.start(dir.filePath("home"), dir.filePath("run"));
+    QVERIFY2(started.isEmpty(), qPrintable(started));
 
-    QProcessEnvironment programEnvironment = environment;
-    programEnvironment.insert("PATH", dir.filePath("bin") + ":" + environment.value("PATH"));
+    QProcessEnvironment programEnvironment = desktop.environment;
+    programEnvironment.insert("PATH", dir.filePath("bin") + ":" + programEnvironment.value("PATH"));
     // Wine builds the Windows PATH from its registry and this.
     programEnvironment.insert("WINEPATH", QDir::toNativeSeparators("Z:" + dir.filePath("bin")));
     programEnvironment.insert("RECORDER_OUT", dir.filePath("record"));
@@ -196,15 +144,11 @@ void tst_Desktop::initTestCase()
         else
             marvane.start(MARVANE_PATH, QStringList());
         QVERIFY(marvane.waitForStarted());
-        shown = QTest::qWaitFor(
-            [&] {
-                window = x("xdotool", {"search", "--onlyvisible", "--name", "^Marvane-0\\.4$"})
-                             .trimmed();
-                return !window.isEmpty();
-            },
-            wine() ? 60000 : 30000);
+        window = desktop.awaitWindow("^Marvane-0\\.4$", wine() ? 60000 : 30000);
+        shown = !window.isEmpty();
     }
-    QVERIFY2(shown, qPrintable("the window did not appear\n" + whyNotShown()));
+    QVERIFY2(shown,
+             qPrintable("the window did not appear\n" + desktop.whyNotShown(marvane, wine())));
     x("xdotool", {"windowmove", "--sync", window, QString::number(left), QString::number(top)});
 }
 
@@ -214,10 +158,7 @@ void tst_Desktop::cleanupTestCase()
         x("wineserver", {"-k"});
     marvane.kill();
     marvane.waitForFinished();
-    for (QProcess *server : {&bus, &xvfb}) {
-        server->terminate();
-        server->waitForFinished();
-    }
+    desktop.stop();
 }
 
 void tst_Desktop::windowProperties_data()
@@ -263,26 +204,8 @@ void tst_Desktop::windowProperties()
 
 void tst_Desktop::fileManagerDropAndClick()
 {
-    QProcess fileManager;
-    fileManager.setProcessEnvironment(environment);
-    fileManager.start("pcmanfm", {"--no-desktop", QDir(root.path()).filePath("中 x")});
-    // By class: in a C locale GTK leaves a non-ASCII title out of WM_NAME.
-    const QString managerWindow =
-        x("xdotool", {"search", "--sync", "--onlyvisible", "--classname", "pcmanfm"}).trimmed();
-    QVERIFY2(!managerWindow.isEmpty(), "the file manager did not open");
-    x("xdotool", {"windowmove", "--sync", managerWindow, "0", "0"});
-    x("xdotool", {"windowsize", "--sync", managerWindow, "640", "480"});
-    QTest::qWait(1000);
-
-    // The one file's icon stands at the top left of the folder view; drag it in small
-    // steps, as a hand would, onto the script box.
-    x("xdotool", {"mousemove", "205", "100", "sleep", "0.3", "mousedown", "1", "sleep", "0.2"});
-    for (int step = 1; step <= 10; ++step)
-        x("xdotool", {"mousemove", QString::number(205 + step * 70),
-                      QString::number(100 + step * 10), "sleep", "0.1"});
-    x("xdotool", {"sleep", "0.3", "mouseup", "1", "sleep", "0.5"});
-    fileManager.terminate();
-    fileManager.waitForFinished(5000);
+    const QString dragged = desktop.dragFile(QDir(root.path()).filePath("中 x"), QPoint(905, 200));
+    QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
 
     marvane.write("first line\n");
     clickAt(200, 352);
