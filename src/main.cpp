@@ -2,8 +2,18 @@
 
 #include <QApplication>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    // DLLs from System32 only, never from the program's folder or the working directory,
+    // where a downloaded one may lie. The imports that are no KnownDLLs are delay-loaded
+    // (see windows/delayload.cmake), so this covers them too.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+#endif
     QApplication app(argc, argv);
     WinDow window;
     window.show();

@@ -1,6 +1,8 @@
 // The real packaging tool, started from the real window: each case drops a script
 // (and an icon) from a folder with a space and Chinese in its name, clicks "打包生成EXE"
-// and runs the executable that the tool wrote.
+// and runs the executable that the tool wrote. With MARVANE_WINDOWS_EXE set, the same
+// road for marvane.exe and the Windows tool under Wine, driven from outside.
+#include "desktop.h"
 #include "support.h"
 #include "window.h"
 
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 class tst_EndToEnd : public QObject
@@ -20,12 +23,42 @@ class tst_EndToEnd : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void package_data();
     void package();
+    void windowsPackage_data();
+    void windowsPackage();
+
+private:
+    bool wine() const { return !windowsExe.isEmpty(); }
+    QString wineRun(const QStringList &arguments, int timeout = 120000);
+    QString windowsBuild(QProcess &marvane, const QString &built, QString *log);
+
+    const QString windowsExe = qEnvironmentVariable("MARVANE_WINDOWS_EXE");
+    QTemporaryDir root;
+    Desktop desktop;
 };
 
 void tst_EndToEnd::initTestCase()
 {
+    if (wine()) {
+        // The Windows tool comes from the Windows Python that tests/run makes.
+        const QString toolDir = qEnvironmentVariable("MARVANE_WINDOWS_TOOL_DIR");
+        if (!QFileInfo(toolDir + "/pyinstaller.exe").isFile())
+            QFAIL(qPrintable("no pyinstaller.exe in \"" + toolDir +
+                             "\": run tests/run, which makes it with windows/build-python"));
+        // A new Windows, with nothing built by an earlier run.
+        QDir(qEnvironmentVariable("WINEPREFIX")).removeRecursively();
+        QVERIFY(root.isValid());
+        QVERIFY(QDir(root.path()).mkpath("home") && QDir(root.path()).mkpath("run"));
+        QFile::setPermissions(root.filePath("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString started = desktop.start(root.filePath("home"), root.filePath("run"));
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        // Wine builds the Windows PATH from its registry and this.
+        desktop.environment.insert("WINEPATH", QDir::toNativeSeparators("Z:" + toolDir));
+        return;
+    }
     // The tool comes from a virtual environment that tests/run sets up.
     const QString toolDir = QStringLiteral(PACKAGING_TOOL_DIR);
     if (!QFileInfo(toolDir + "/pyinstaller").isExecutable())
@@ -34,8 +67,18 @@ void tst_EndToEnd::initTestCase()
     qputenv("PATH", QFile::encodeName(toolDir) + ':' + qgetenv("PATH"));
 }
 
+void tst_EndToEnd::cleanupTestCase()
+{
+    if (wine()) {
+        desktop.x("wineserver", {"-k"});
+        desktop.stop();
+    }
+}
+
 void tst_EndToEnd::package_data()
 {
+    if (wine())
+        QSKIP("the Linux tool; this run drives the Windows build");
     QTest::addColumn<bool>("desktop");
     QTest::addColumn<bool>("icon");
 
@@ -94,6 +137,145 @@ void tst_EndToEnd::package()
     QVERIFY(run.waitForFinished(60000));
     QCOMPARE(run.exitCode(), 0);
     QCOMPARE(run.readAllStandardOutput(), QByteArray("packaged and running\n"));
+}
+
+// Runs a Windows program, or wine's own, in the test's Wine prefix on the test's desktop;
+// its output and errors.
+QString tst_EndToEnd::wineRun(const QStringList &arguments, int timeout)
+{
+    return desktop.x(qEnvironmentVariable("WINE_RUN"), arguments, timeout);
+}
+
+// Waits for the tool that a press started to end, then for `built`; empty, or what went
+// wrong, with the tool's log.
+QString tst_EndToEnd::windowsBuild(QProcess &marvane, const QString &built, QString *log)
+{
+    const auto toolRuns = [&] {
+        return !desktop.x("pgrep", {"-f", "pyinstaller\\.exe"}).isEmpty();
+    };
+    // Seen from the first poll on, or over before it.
+    const bool seen = QTest::qWaitFor(toolRuns, 10000);
+    Q_UNUSED(seen)
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            *log += QString::fromLocal8Bit(marvane.readAllStandardError());
+            return !toolRuns();
+        },
+        300000);
+    if (!ended)
+        return "the tool did not end\n" + *log;
+    if (!QTest::qWaitFor([&] { return QFileInfo(built).isFile(); }, 5000))
+        return built + " was not built\n" + *log;
+    return QString();
+}
+
+void tst_EndToEnd::windowsPackage_data()
+{
+    if (!wine())
+        QSKIP("no MARVANE_WINDOWS_EXE: the Windows road runs in its own ctest entry");
+    // How marvane.exe is started: "pipe" by a program that hands it its output, as a
+    // console would; "start menu" from the installer's Start-menu entry, through the
+    // shell, as Explorer starts it: without standard handles.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("ticked"); // 输出到桌面
+
+    QTest::newRow("onto a desktop moved to OneDrive, output handed over") << "pipe" << true;
+    QTest::newRow("into dist of the working folder") << "pipe" << false;
+    QTest::newRow("installed, from the Start menu") << "start menu" << false;
+}
+
+void tst_EndToEnd::windowsPackage()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, ticked);
+
+    QTemporaryDir caseRoot;
+    QVERIFY(caseRoot.isValid());
+    const QDir dir(caseRoot.path());
+    QVERIFY(dir.mkpath("work") && dir.mkpath("源 文件 &%#") && dir.mkpath("icon"));
+    // The executable writes its line beside itself: a windowed one has no output.
+    QFile file(dir.filePath("源 文件 &%#/问候 a.py"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("import os, sys\n"
+               "with open(os.path.join(os.path.dirname(sys.executable), 'ran.txt'), 'w') as f:\n"
+               "    f.write('packaged and running')\n");
+    file.close();
+    const QString icon = dir.filePath("icon/图标.ico");
+    QVERIFY(QFile::copy(SOURCE_DIR "/pussy.ico", icon));
+
+    const QDir c(qEnvironmentVariable("WINEPREFIX") + "/drive_c");
+    const QString profile = c.filePath("users/" + qEnvironmentVariable("USER", "root"));
+    const QString shellFolders =
+        "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    QString work = dir.filePath("work");
+    QProcess marvane;
+    marvane.setProcessEnvironment(desktop.environment);
+    if (start == "pipe") {
+        if (ticked)
+            wineRun({"reg", "add", shellFolders, "/v", "Desktop", "/t", "REG_EXPAND_SZ", "/d",
+                     "%USERPROFILE%\\OneDrive\\Desktop", "/f"});
+        marvane.setWorkingDirectory(work);
+        marvane.start(qEnvironmentVariable("WINE_RUN"), {windowsExe});
+    } else {
+        const QString installer =
+            qEnvironmentVariable("MARVANE_PACKAGES_DIR") + "/Marvane-0.4-win64.exe";
+        QVERIFY2(QFile::exists(installer), qPrintable(installer + ": packaging/make makes it"));
+        wineRun({installer, "/S"});
+        work = c.filePath("users/Public/Documents/Marvane");
+        marvane.start("wine", {"start", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\"
+                                        "Programs\\Marvane\\Marvane.lnk"});
+    }
+    const QString window = desktop.awaitWindow("^Marvane-0\\.4$", 90000);
+    QVERIFY2(!window.isEmpty(),
+             qPrintable("the window did not appear\n" + desktop.whyNotShown(marvane, true)));
+    const int left = 700, top = 100;
+    desktop.x("xdotool",
+              {"windowmove", "--sync", window, QString::number(left), QString::number(top)});
+    // Wine hands the program a drag from Linux as the file's URL: the tool gets the Linux
+    // path, which it opens through drive Z:.
+    QString dragged = desktop.dragFile(dir.filePath("源 文件 &%#"), QPoint(left + 205, top + 100));
+    QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
+    dragged = desktop.dragFile(dir.filePath("icon"), QPoint(left + 200, top + 280));
+    QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
+    if (ticked)
+        desktop.click(QPoint(left + 28, top + 357)); // 输出到桌面
+    desktop.click(QPoint(left + 200, top + 352));    // 打包生成EXE
+
+    const QString built =
+        ticked ? profile + "/OneDrive/Desktop/dist/问候 a.exe" : work + "/dist/问候 a.exe";
+    QString log;
+    const QString failed = windowsBuild(marvane, built, &log);
+    if (start == "pipe" && ticked)
+        wineRun({"reg", "delete", shellFolders, "/v", "Desktop", "/f"});
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY(QFile::exists(work + "/问候 a.spec") && QFileInfo(work + "/build").isDir());
+    // The tool writes its log to standard error: handed over, it reaches our pipe.
+    if (start == "pipe")
+        QVERIFY2(log.contains("completed successfully"), qPrintable(log));
+
+    // A windowed program: the GUI subsystem in its PE header.
+    QFile exe(built);
+    QVERIFY(exe.open(QIODevice::ReadOnly));
+    const QByteArray header = exe.read(4096);
+    const quint32 pe = qFromLittleEndian<quint32>(header.constData() + 0x3c);
+    QCOMPARE(qFromLittleEndian<quint16>(header.constData() + pe + 0x5c), quint16(2));
+    exe.close();
+    // Its icon is the dropped one.
+    const QString extracted = dir.filePath("extracted.ico");
+    desktop.x("wrestool", {"-x", "--type=14", "-o", extracted, built});
+    const QImage builtIcon(extracted, "ICO");
+    const QImage dropped(icon, "ICO");
+    QVERIFY(!builtIcon.isNull());
+    QCOMPARE(builtIcon.convertToFormat(QImage::Format_ARGB32),
+             dropped.convertToFormat(QImage::Format_ARGB32));
+
+    wineRun({"start", "/wait", "/unix", built});
+    QFile ran(QFileInfo(built).dir().filePath("ran.txt"));
+    QVERIFY2(ran.open(QIODevice::ReadOnly), "the executable did not run");
+    QCOMPARE(ran.readAll(), QByteArray("packaged and running"));
+
+    desktop.x("wineserver", {"-k"});
+    marvane.waitForFinished(30000);
 }
 
 QTEST_MAIN(tst_EndToEnd)

@@ -8,7 +8,107 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+
+// What a PE file imports, by DLL (in lower case): the functions' names, "#N" for an
+// ordinal. Load-time imports, and delay-loaded ones.
+struct PeImports
+{
+    QMap<QString, QStringList> loadTime;
+    QMap<QString, QStringList> delayed;
+    QString error;
+};
+
+static PeImports peImports(const QByteArray &pe)
+{
+    PeImports imports;
+    bool bad = false;
+    const auto read = [&](qint64 at, int size) -> quint64 {
+        if (at < 0 || at + size > pe.size()) {
+            bad = true;
+            return 0;
+        }
+        return size == 2   ? qFromLittleEndian<quint16>(pe.constData() + at)
+               : size == 4 ? qFromLittleEndian<quint32>(pe.constData() + at)
+                           : qFromLittleEndian<quint64>(pe.constData() + at);
+    };
+    const qint64 header = read(0x3c, 4);
+    if (read(header, 4) != 0x4550 || read(header + 24, 2) != 0x20b) {
+        imports.error = "not a 64-bit PE file";
+        return imports;
+    }
+    const int sections = read(header + 6, 2);
+    const qint64 optional = header + 24;
+    const qint64 table = optional + read(header + 20, 2);
+    const auto offset = [&](quint64 rva) -> qint64 {
+        for (int i = 0; i < sections; ++i) {
+            const qint64 section = table + 40 * i;
+            const quint64 start = read(section + 12, 4);
+            const quint64 size = qMax(read(section + 8, 4), read(section + 16, 4));
+            if (rva >= start && rva < start + size)
+                return read(section + 20, 4) + (rva - start);
+        }
+        bad = true;
+        return -1;
+    };
+    const auto text = [&](quint64 rva) {
+        const qint64 at = offset(rva);
+        return at < 0 ? QString() : QString::fromLatin1(pe.constData() + at);
+    };
+    const auto functions = [&](quint64 namesRva) {
+        QStringList list;
+        for (qint64 entry = offset(namesRva); !bad && read(entry, 8) != 0; entry += 8) {
+            const quint64 thunk = read(entry, 8);
+            list << (thunk >> 63 ? "#" + QString::number(thunk & 0xffff) : text(thunk + 2));
+        }
+        return list;
+    };
+    // The import directory: descriptors of 20 bytes, the name table first, the DLL's name
+    // at 12.
+    const quint64 importRva = read(optional + 112 + 8, 4);
+    for (qint64 at = importRva ? offset(importRva) : -1; at >= 0 && !bad && read(at + 12, 4);
+         at += 20)
+        imports.loadTime[text(read(at + 12, 4)).toLower()] = functions(read(at, 4));
+    // GNU ld leaves the delay import directory empty, though the descriptors are there and
+    // work: found by their shape. 32 bytes: attributes 1 (addresses relative), the DLL's
+    // name, its handle, its address and name tables.
+    static const QRegularExpression dllName(QStringLiteral("^[A-Za-z0-9_.-]+\\.dll$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto inFile = [&](quint64 rva) {
+        const bool wasBad = bad;
+        const qint64 at = rva ? offset(rva) : -1;
+        bad = wasBad;
+        return at >= 0 && at < pe.size();
+    };
+    for (qint64 at = 0; at + 32 <= pe.size(); at += 4) {
+        if (read(at, 4) != 1 || !inFile(read(at + 4, 4)) || !inFile(read(at + 8, 4)) ||
+            !inFile(read(at + 12, 4)) || !inFile(read(at + 16, 4)))
+            continue;
+        const QString name = text(read(at + 4, 4));
+        if (dllName.match(name).hasMatch())
+            imports.delayed[name.toLower()] = functions(read(at + 16, 4));
+    }
+    if (bad)
+        imports.error = "the import tables run outside the file";
+    return imports;
+}
+
+// The DLLs that Windows 10 and 11 always load from System32 (their KnownDLLs), and the
+// loader's own.
+static const QStringList knownDlls{
+    "advapi32.dll", "clbcatq.dll",  "combase.dll",  "comdlg32.dll", "coml2.dll",    "difxapi.dll",
+    "gdi32.dll",    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",    "kernel32.dll", "msctf.dll",
+    "msvcrt.dll",   "normaliz.dll", "nsi.dll",      "ole32.dll",    "oleaut32.dll", "psapi.dll",
+    "rpcrt4.dll",   "sechost.dll",  "setupapi.dll", "shell32.dll",  "shlwapi.dll",  "user32.dll",
+    "wldap32.dll",  "ws2_32.dll",   "ntdll.dll"};
+
+// Loaded from System32 whatever the folders hold: a KnownDLL, or an API set, which the
+// loader maps to one without looking at any folder.
+static bool systemOnly(const QString &dll)
+{
+    return knownDlls.contains(dll) || dll.startsWith("api-ms-win-") || dll.startsWith("ext-ms-");
+}
 
 class tst_Package : public QObject
 {
@@ -22,6 +122,8 @@ private slots:
     void fileIcon();
     void installer();
     void portableZip();
+    void importTable();
+    void plantedDlls();
     void debianPackage();
 
 private:
@@ -268,6 +370,130 @@ void tst_Package::portableZip()
     // pussy.ico beside the program, its working folder, gives the window its icon.
     const QString shown = windowWithIcon(program);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
+}
+
+void tst_Package::importTable()
+{
+    QFile file(exe);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const PeImports imports = peImports(file.readAll());
+    QVERIFY2(imports.error.isEmpty(), qPrintable(imports.error));
+    QStringList unknown;
+    for (auto dll = imports.loadTime.cbegin(); dll != imports.loadTime.cend(); ++dll)
+        if (!systemOnly(dll.key()))
+            unknown << dll.key();
+    QVERIFY2(unknown.isEmpty(),
+             qPrintable("imported at load time from the program's folder first: " +
+                        unknown.join(", ") + " (delay-load them: marvane_delay_load)"));
+    QVERIFY(!imports.delayed.isEmpty());
+    // Before anything is delay-loaded, System32 becomes the only place to load from.
+    QVERIFY(imports.loadTime.value("kernel32.dll").contains("SetDefaultDllDirectories"));
+}
+
+void tst_Package::plantedDlls()
+{
+    // The portable zip unpacked into Downloads, where a web page has left DLLs named after
+    // those that marvane.exe imports, and marvane.exe started from another folder that
+    // holds them too.
+    const QDir planted(root.filePath("planted"));
+    QVERIFY(planted.mkpath("Downloads") && planted.mkpath("work") && planted.mkpath("markers") &&
+            planted.mkpath("src") && planted.mkpath("bin") && planted.mkpath("record"));
+    run("unzip",
+        {"-q", packages.filePath("Marvane-0.4-win64.zip"), "-d", planted.filePath("Downloads")});
+    const QDir unpacked(planted.filePath("Downloads/Marvane-0.4-win64"));
+    QFile file(unpacked.filePath("marvane.exe"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    PeImports imports = peImports(file.readAll());
+    QVERIFY2(imports.error.isEmpty(), qPrintable(imports.error));
+    // Wine's own DLLs load these from the program's folder while the process starts, before
+    // the program's first instruction (WINEDEBUG=+loaddll,+relay shows the loads ahead of
+    // SetDefaultDllDirectories): winex11.drv pulls in version.dll, shlwapi shcore.dll, and
+    // user32 loads uxtheme.dll. Windows takes a KnownDLL's dependents from System32.
+    static const QStringList pulledByWine{"version.dll", "shcore.dll", "uxtheme.dll"};
+    QMap<QString, QStringList> dlls = imports.loadTime;
+    dlls.insert(imports.delayed);
+    QStringList names;
+    for (auto dll = dlls.cbegin(); dll != dlls.cend(); ++dll) {
+        if (systemOnly(dll.key()) || pulledByWine.contains(dll.key()))
+            continue;
+        names << dll.key();
+        QString def = "LIBRARY " + dll.key() + "\nEXPORTS\n";
+        for (const QString &function : dll.value())
+            def += function.startsWith('#')
+                       ? "ordinal" + function.mid(1) + "=stub @" + function.mid(1) + " NONAME\n"
+                       : function + "=stub\n";
+        QFile defFile(planted.filePath("src/" + dll.key() + ".def"));
+        QVERIFY(defFile.open(QIODevice::WriteOnly));
+        defFile.write(def.toLatin1());
+        defFile.close();
+        QFile source(planted.filePath("src/" + dll.key() + ".c"));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(R"(#include <windows.h>
+int stub(void) { return 0; }
+BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved)
+{
+    wchar_t marker[MAX_PATH + 64], loaded[MAX_PATH];
+    DWORD size = GetEnvironmentVariableW(L"PLANTED_MARKERS", marker, MAX_PATH);
+    if (reason == DLL_PROCESS_ATTACH && size > 0 && size < MAX_PATH) {
+        lstrcatW(marker, L"\\" NAME);
+        HANDLE file = CreateFileW(marker, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        DWORD length = GetModuleFileNameW(self, loaded, MAX_PATH), written;
+        WriteFile(file, loaded, length * sizeof(wchar_t), &written, NULL);
+        CloseHandle(file);
+    }
+    return TRUE;
+}
+)");
+        source.close();
+        const QString built = planted.filePath("src/" + dll.key());
+        const QByteArray compiled =
+            run("x86_64-w64-mingw32-gcc", {"-shared", "-municode", "-DNAME=L\"" + dll.key() + "\"",
+                                           "-o", built, source.fileName(), defFile.fileName()});
+        QVERIFY2(QFile::exists(built), compiled.constData());
+        QVERIFY(QFile::copy(built, unpacked.filePath(dll.key())));
+        QVERIFY(QFile::copy(built, planted.filePath("work/" + dll.key())));
+    }
+    QVERIFY2(!names.isEmpty(), "nothing to plant");
+    qInfo("planted: %s", qPrintable(names.join(' ')));
+
+    // Wine loads a DLL found beside the program only when told to, as Windows always does.
+    QStringList overrides = names;
+    overrides.replaceInStrings(".dll", "");
+    QProcessEnvironment plantedEnvironment = environment;
+    plantedEnvironment.insert("WINEDLLOVERRIDES", overrides.join(',') + "=n,b;mscoree,mshtml=");
+    plantedEnvironment.insert("PLANTED_MARKERS",
+                              "Z:" + QDir::toNativeSeparators(planted.filePath("markers")));
+    QVERIFY(QFile::copy(QFileInfo(exe).dir().filePath("tests/recorder.exe"),
+                        planted.filePath("bin/pyinstaller.exe")));
+    plantedEnvironment.insert("WINEPATH", "Z:" + QDir::toNativeSeparators(planted.filePath("bin")));
+    plantedEnvironment.insert("RECORDER_OUT", planted.filePath("record"));
+
+    QProcess program;
+    program.setProcessEnvironment(plantedEnvironment);
+    program.setWorkingDirectory(planted.filePath("work"));
+    program.start(QStringLiteral(WINE_RUN), {unpacked.filePath("marvane.exe")});
+    QString window;
+    const bool shown = windowShown("^Marvane-0\\.4$", &window);
+    if (shown) {
+        run("xdotool", {"windowmove", "--sync", window, "0", "0"});
+        run("xdotool", {"mousemove", "200", "352", "click", "1"});
+    }
+    const bool ran =
+        shown &&
+        QTest::qWaitFor([&] { return QFile::exists(planted.filePath("record/marker")); }, 30000);
+    run("wineserver", {"-k"});
+    program.waitForFinished(60000);
+    QVERIFY2(shown, "the window did not appear");
+    QVERIFY2(ran, "a press did not run the tool");
+    QStringList loaded;
+    for (const QFileInfo &marker : QDir(planted.filePath("markers")).entryInfoList(QDir::Files)) {
+        QFile text(marker.filePath());
+        text.open(QIODevice::ReadOnly);
+        const QByteArray path = text.readAll();
+        loaded << QString::fromUtf16(reinterpret_cast<const char16_t *>(path.constData()),
+                                     path.size() / 2);
+    }
+    QVERIFY2(loaded.isEmpty(), qPrintable("planted DLLs loaded: " + loaded.join(", ")));
 }
 
 void tst_Package::debianPackage()

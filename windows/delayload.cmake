@@ -1,0 +1,25 @@
+# Windows looks for a DLL that is not a KnownDLL in the program's own folder first, so a
+# version.dll planted beside an unpacked marvane.exe would run inside it. The system DLLs
+# that the program imports are delay-loaded instead, through import libraries made here
+# from mingw-w64's own, and main() has every load search System32 only.
+function(marvane_delay_load target)
+    set(dir ${CMAKE_BINARY_DIR}/delayload)
+    file(MAKE_DIRECTORY ${dir})
+    find_program(MINGW_NM ${MINGW_TRIPLE}-nm REQUIRED)
+    find_program(MINGW_DLLTOOL ${MINGW_TRIPLE}-dlltool REQUIRED)
+    foreach(dll IN LISTS ARGN)
+        find_library(import_${dll} NAMES lib${dll}.a REQUIRED NO_CACHE)
+        execute_process(COMMAND ${MINGW_NM} --defined-only ${import_${dll}}
+            OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+        string(REGEX MATCHALL "__imp_[^\n ]+" names "${symbols}")
+        list(TRANSFORM names REPLACE "^__imp_" "")
+        list(REMOVE_DUPLICATES names)
+        list(SORT names)
+        string(JOIN "\n" exports ${names})
+        file(WRITE ${dir}/${dll}.def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
+        # Found under the name that the link line asks for, before mingw-w64's own.
+        execute_process(COMMAND ${MINGW_DLLTOOL} -d ${dir}/${dll}.def
+            --output-delaylib ${dir}/lib${dll}.a COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+    target_link_directories(${target} BEFORE PRIVATE ${dir})
+endfunction()
