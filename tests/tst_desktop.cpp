@@ -78,10 +78,11 @@ QStringList tst_Desktop::awaitRecord()
     return recordedArguments(root.filePath("record/args"));
 }
 
-// Wine gives the program its own profile folder, as Windows does.
+// The desktop folder as the platform names it: Wine gives the program a profile of its
+// own, as Windows does, and the test's home has no user-dirs.dirs.
 QString tst_Desktop::distArgument() const
 {
-    const QString profile = wine() ? "C:\\users\\" + qEnvironmentVariable("USER", "root")
+    const QString profile = wine() ? "C:/users/" + qEnvironmentVariable("USER", "root")
                                    : QDir(root.path()).filePath("home");
     return "--distpath=" + profile + "/Desktop/dist";
 }
