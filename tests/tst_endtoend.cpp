@@ -155,7 +155,6 @@ QString tst_EndToEnd::windowsBuild(QProcess &marvane, const QString &built, QStr
     };
     // Seen from the first poll on, or over before it.
     const bool seen = QTest::qWaitFor(toolRuns, 10000);
-    Q_UNUSED(seen)
     const bool ended = QTest::qWaitFor(
         [&] {
             *log += QString::fromLocal8Bit(marvane.readAllStandardError());
@@ -165,7 +164,8 @@ QString tst_EndToEnd::windowsBuild(QProcess &marvane, const QString &built, QStr
     if (!ended)
         return "the tool did not end\n" + *log;
     if (!QTest::qWaitFor([&] { return QFileInfo(built).isFile(); }, 5000))
-        return built + " was not built\n" + *log;
+        return built + " was not built (the tool was " + (seen ? "" : "not ") + "seen)\n" + *log +
+               desktop.x("find", {QFileInfo(built).dir().path() + "/.."});
     return QString();
 }
 
@@ -222,6 +222,9 @@ void tst_EndToEnd::windowsPackage()
         QVERIFY2(QFile::exists(installer), qPrintable(installer + ": packaging/make makes it"));
         wineRun({installer, "/S"});
         work = c.filePath("users/Public/Documents/Marvane");
+        // The installed program works on drive C:, where the drive-less Linux path of a
+        // drop from the Linux file manager lands: C:'s /tmp is made the Linux one.
+        QVERIFY(QFile::link("/tmp", c.filePath("tmp")));
         marvane.start("wine", {"start", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\"
                                         "Programs\\Marvane\\Marvane.lnk"});
     }
@@ -232,7 +235,7 @@ void tst_EndToEnd::windowsPackage()
     desktop.x("xdotool",
               {"windowmove", "--sync", window, QString::number(left), QString::number(top)});
     // Wine hands the program a drag from Linux as the file's URL: the tool gets the Linux
-    // path, which it opens through drive Z:.
+    // path, which it opens on the current drive.
     QString dragged = desktop.dragFile(dir.filePath("源 文件 &%#"), QPoint(left + 205, top + 100));
     QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
     dragged = desktop.dragFile(dir.filePath("icon"), QPoint(left + 200, top + 280));
