@@ -1,3 +1,4 @@
+#include "sessionbus.h"
 #include "window.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     // (see windows/delayload.cmake), so this covers them too.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 #endif
+    avoidSilentSessionBus();
     QApplication app(argc, argv);
     WinDow window;
     window.show();

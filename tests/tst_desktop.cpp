@@ -13,6 +13,10 @@
 #include "desktop.h"
 #include "support.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 class tst_Desktop : public QObject
 {
     Q_OBJECT
@@ -26,6 +30,7 @@ private slots:
     void terminal();
     void settingsAndScreenshot();
     void inputDuringRun();
+    void silentSessionBus();
 
 private:
     QString x(const QString &program, const QStringList &arguments, int timeout = 10000)
@@ -286,6 +291,44 @@ void tst_Desktop::inputDuringRun()
     clickAt(200, 352);
     QCOMPARE(awaitRecord(), arguments);
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void tst_Desktop::silentSessionBus()
+{
+    if (wine())
+        QSKIP("Qt for Windows uses no session bus");
+    // A bus that takes connections and never answers, as a hung one does; Qt would wait
+    // 25 s for each of its first calls.
+    const QByteArray path = QFile::encodeName(root.filePath("run/silent-bus"));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
+    const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(bind(silent, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0);
+    QVERIFY(listen(silent, 16) == 0);
+    QProcessEnvironment environment = marvane.processEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::decodeName(path));
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(QDir(root.path()).filePath("work"));
+    QElapsedTimer timer;
+    timer.start();
+    second.start(MARVANE_PATH, QStringList());
+    QVERIFY(second.waitForStarted());
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return !x("xdotool",
+                      {"search", "--onlyvisible", "--pid", QString::number(second.processId())})
+                        .trimmed()
+                        .isEmpty();
+        },
+        30000);
+    const qint64 elapsed = timer.elapsed();
+    second.kill();
+    second.waitForFinished();
+    close(silent);
+    QVERIFY2(shown, "the window did not appear");
+    QVERIFY2(elapsed < 10000, qPrintable(QString("the window took %1 ms").arg(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(tst_Desktop)
