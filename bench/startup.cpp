@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QWidget>
 #else
+#include "sessionbus.h"
 #include "window.h"
 #endif
 
@@ -47,6 +48,9 @@ protected:
 
 int main(int argc, char *argv[])
 {
+#if !defined(FLOOR) && !defined(TEXTFLOOR)
+    avoidSilentSessionBus(); // as the program starts
+#endif
     QApplication app(argc, argv);
 #if defined(FLOOR) || defined(TEXTFLOOR)
     QWidget window;
