@@ -5,7 +5,24 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
+
+// The text of the first `name` element, or of its attribute `attribute`, in the
+// installed AppStream file; null if there is none.
+static QString metainfoValue(const QString &file, const QString &name, const QString &attribute)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader xml(&in);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == name)
+            return attribute.isEmpty() ? xml.readElementText()
+                                       : xml.attributes().value(attribute).toString();
+    }
+    return QString();
+}
 
 class tst_Install : public QObject
 {
@@ -18,6 +35,9 @@ private slots:
     void desktopEntry_data();
     void desktopEntry();
     void desktopEntryValid();
+    void metainfoValid();
+    void metainfo_data();
+    void metainfo();
     void windowIcon();
 
 private:
@@ -40,7 +60,9 @@ void tst_Install::files_data()
     QTest::addColumn<QSize>("imageSize"); // invalid for files that are no image
 
     QTest::newRow("program") << "bin/marvane" << QSize();
-    QTest::newRow("desktop entry") << "share/applications/marvane.desktop" << QSize();
+    QTest::newRow("desktop entry") << "share/applications/org.example.marvane.desktop" << QSize();
+    QTest::newRow("software centre listing")
+        << "share/metainfo/org.example.marvane.metainfo.xml" << QSize();
     QTest::newRow("manual page") << "share/man/man1/marvane.1.gz" << QSize();
     QTest::newRow("copyright") << "share/doc/marvane/copyright" << QSize();
     for (int size : {32, 48, 64, 128, 256})
@@ -77,6 +99,9 @@ void tst_Install::desktopEntry_data()
                           << "marvane";
     // The tool writes into the working directory, which stays the user's.
     QTest::newRow("no working directory") << "Path" << QString();
+    // The window's WM_CLASS, for docks that match windows to their entry.
+    QTest::newRow("window class") << "StartupWMClass"
+                                  << "marvane";
     // The tool's progress and errors need somewhere to show.
     QTest::newRow("terminal") << "Terminal"
                               << "true";
@@ -87,7 +112,7 @@ void tst_Install::desktopEntry()
     QFETCH(QString, key);
     QFETCH(QString, value);
 
-    QFile file(QDir(prefix.path()).filePath("share/applications/marvane.desktop"));
+    QFile file(QDir(prefix.path()).filePath("share/applications/org.example.marvane.desktop"));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QString found;
     bool present = false;
@@ -104,12 +129,70 @@ void tst_Install::desktopEntry()
 void tst_Install::desktopEntryValid()
 {
     QProcess validate;
-    validate.start("desktop-file-validate",
-                   {QDir(prefix.path()).filePath("share/applications/marvane.desktop")});
+    validate.start(
+        "desktop-file-validate",
+        {QDir(prefix.path()).filePath("share/applications/org.example.marvane.desktop")});
     QVERIFY2(validate.waitForFinished(10000),
              "desktop-file-validate missing (tests/run installs it)");
     QCOMPARE(validate.exitCode(), 0);
     QCOMPARE(validate.readAll(), QByteArray());
+}
+
+void tst_Install::metainfoValid()
+{
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(
+        "appstreamcli",
+        {"validate", "--no-net", "--no-color",
+         QDir(prefix.path()).filePath("share/metainfo/org.example.marvane.metainfo.xml")});
+    QVERIFY2(validate.waitForFinished(30000), "appstreamcli missing (tests/run installs it)");
+    const QByteArray output = validate.readAll();
+    QVERIFY2(validate.exitCode() == 0, output.constData());
+    // Neither errors nor warnings: software centres skip or flag such listings.
+    QVERIFY2(!QRegularExpression("(^|\\n)[EW]: ").match(QString::fromUtf8(output)).hasMatch(),
+             output.constData());
+}
+
+void tst_Install::metainfo_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("expected");
+
+    // GNOME Software and Discover join the listing and the menu entry by these names.
+    QTest::newRow("id") << "id" << QString() << "org.example.marvane";
+    QTest::newRow("launchable") << "launchable" << QString() << "org.example.marvane.desktop";
+
+    // The newest release is the one the Debian changelog names, on the same day.
+    QFile changelog(QStringLiteral(SOURCE_DIR "/packaging/changelog"));
+    QVERIFY(changelog.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(changelog.readAll());
+    const QRegularExpressionMatch version =
+        QRegularExpression("^marvane \\(([^)]+)\\)").match(text);
+    const QRegularExpressionMatch date =
+        QRegularExpression("\\n -- [^\\n]*>  ([^\\n]+)").match(text);
+    QVERIFY(version.hasMatch() && date.hasMatch());
+    const QDateTime released = QDateTime::fromString(date.captured(1), Qt::RFC2822Date);
+    QVERIFY2(released.isValid(), qPrintable(date.captured(1)));
+    QTest::newRow("release version") << "release"
+                                     << "version" << version.captured(1);
+    QTest::newRow("release date") << "release"
+                                  << "date" << released.toUTC().date().toString(Qt::ISODate);
+}
+
+void tst_Install::metainfo()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, attribute);
+    QFETCH(QString, expected);
+
+    const QDir share(QDir(prefix.path()).filePath("share"));
+    QCOMPARE(metainfoValue(share.filePath("metainfo/org.example.marvane.metainfo.xml"), element,
+                           attribute),
+             expected);
+    if (element == "launchable")
+        QVERIFY(QFile::exists(share.filePath("applications/" + expected)));
 }
 
 void tst_Install::windowIcon()

@@ -125,6 +125,7 @@ private slots:
     void importTable();
     void plantedDlls();
     void debianPackage();
+    void checksums();
 
 private:
     QByteArray run(const QString &program, const QStringList &arguments, int timeout = 120000,
@@ -500,14 +501,21 @@ void tst_Package::debianPackage()
 {
     const QString deb = packages.filePath("marvane_0.4_amd64.deb");
     const QByteArray lint = run("lintian", {deb});
-    QVERIFY2(!lint.contains("\nE: ") && !lint.startsWith("E: "), lint.constData());
+    QVERIFY2(!QRegularExpression("(^|\n)[EW]: ").match(QString::fromUtf8(lint)).hasMatch(),
+             lint.constData());
 
     const QByteArray installed = run("apt-get", {"install", "-y", "-q", deb});
     QVERIFY2(QFileInfo("/usr/bin/marvane").isExecutable(), installed.constData());
-    for (const char *file :
-         {"/usr/share/applications/marvane.desktop", "/usr/share/man/man1/marvane.1.gz",
-          "/usr/share/doc/marvane/copyright", "/usr/share/icons/hicolor/256x256/apps/marvane.png"})
+    for (const char *file : {"/usr/share/applications/org.example.marvane.desktop",
+                             "/usr/share/metainfo/org.example.marvane.metainfo.xml",
+                             "/usr/share/man/man1/marvane.1.gz", "/usr/share/doc/marvane/copyright",
+                             "/usr/share/icons/hicolor/256x256/apps/marvane.png"})
         QVERIFY2(QFile::exists(file), file);
+    // What software centres read: the installed listing, joined to its menu entry.
+    const QByteArray listed = run("appstreamcli", {"get", "org.example.marvane"});
+    QVERIFY2(listed.contains("Identifier: org.example.marvane [desktop-application]") &&
+                 listed.contains("Icon: marvane"),
+             listed.constData());
 
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -522,6 +530,26 @@ void tst_Package::debianPackage()
     QVERIFY(shown);
     QVERIFY2(!QFile::exists("/usr/bin/marvane"), removed.constData());
     QVERIFY(!QFile::exists("/usr/share/doc/marvane"));
+    QVERIFY(!run("appstreamcli", {"get", "org.example.marvane"}).contains("Identifier:"));
+}
+
+void tst_Package::checksums()
+{
+    // One line for each file that is handed out, in the form `sha256sum -c` checks.
+    const QByteArray checked = run("sha256sum", {"-c", "SHA256SUMS"}, 120000, packages.path());
+    QStringList lines = QString::fromUtf8(checked).split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    QCOMPARE(lines, QStringList({"Marvane-0.4-win64.exe: OK", "Marvane-0.4-win64.zip: OK",
+                                 "marvane.exe: OK", "marvane_0.4_amd64.deb: OK"}));
+
+    // The program on its own is the one that the zip holds and that the tests ran.
+    QFile alone(packages.filePath("marvane.exe"));
+    QFile built(exe);
+    QVERIFY(alone.open(QIODevice::ReadOnly) && built.open(QIODevice::ReadOnly));
+    const QByteArray program = alone.readAll();
+    QVERIFY(program == built.readAll());
+    QVERIFY(program == run("unzip", {"-p", packages.filePath("Marvane-0.4-win64.zip"),
+                                     "Marvane-0.4-win64/marvane.exe"}));
 }
 
 QTEST_GUILESS_MAIN(tst_Package)
