@@ -18,8 +18,10 @@ function(marvane_delay_load target)
         string(JOIN "\n" exports ${names})
         file(WRITE ${dir}/${dll}.def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
         # Found under the name that the link line asks for, before mingw-w64's own.
-        execute_process(COMMAND ${MINGW_DLLTOOL} -d ${dir}/${dll}.def
-            --output-delaylib ${dir}/lib${dll}.a COMMAND_ERROR_IS_FATAL ANY)
+        # dlltool names its symbols after the output path, and the linker orders the
+        # import tables by them: a relative path keeps the build folder out.
+        execute_process(COMMAND ${MINGW_DLLTOOL} -d ${dll}.def --output-delaylib lib${dll}.a
+            WORKING_DIRECTORY ${dir} COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
     target_link_directories(${target} BEFORE PRIVATE ${dir})
 endfunction()
