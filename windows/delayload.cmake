@@ -18,10 +18,13 @@ function(marvane_delay_load target)
         string(JOIN "\n" exports ${names})
         file(WRITE ${dir}/${dll}.def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
         # Found under the name that the link line asks for, before mingw-w64's own.
-        # dlltool names its symbols after the output path, and the linker orders the
-        # import tables by them: a relative path keeps the build folder out.
+        # dlltool names its symbols after the output path: a relative one.
         execute_process(COMMAND ${MINGW_DLLTOOL} -d ${dll}.def --output-delaylib lib${dll}.a
             WORKING_DIRECTORY ${dir} COMMAND_ERROR_IS_FATAL ANY)
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dir}/lib${dll}.a)
     endforeach()
-    target_link_directories(${target} BEFORE PRIVATE ${dir})
+    # ld sorts the import tables' pieces by the path of their library: a path relative to
+    # the build folder, where the link runs, sorts the same wherever that folder is.
+    file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${dir})
+    target_link_options(${target} BEFORE PRIVATE -L${relative})
 endfunction()
