@@ -193,10 +193,14 @@ QStringList tst_Package::missingNotices(const QDir &folder)
             link += ' ' + QString::fromUtf8(line);
     }
     QStringList missing;
-    static const QRegularExpression library(QStringLiteral("/lib([^/ ]+)\\.a\\b|(-static)\\b"));
+    // The delay-load libraries are made from mingw-w64's import libraries.
+    static const QRegularExpression library(
+        QStringLiteral("(delayload)?/lib([^/ ]+)\\.a\\b|(-static)\\b"));
     for (auto match = library.globalMatch(link); match.hasNext();) {
         const auto found = match.next();
-        const QString name = found.captured(1).isEmpty() ? found.captured(2) : found.captured(1);
+        const QString name = !found.captured(1).isEmpty()  ? QStringLiteral("-static")
+                             : found.captured(2).isEmpty() ? found.captured(3)
+                                                           : found.captured(2);
         if (!notices.contains(name)) {
             missing << "no notice known for " + name;
             continue;
