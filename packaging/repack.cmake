@@ -18,7 +18,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
             INPUT_FILE ${top}/zip-entries WORKING_DIRECTORY ${top} COMMAND_ERROR_IS_FATAL ANY)
     elseif(package MATCHES "\\.deb$")
         # Debian's own count: each file's size in whole KiB, 1 KiB for each folder or
-        # link; the package made again with dpkg-deb.
+        # link; the package made again with dpkg-deb, which clamps its times to
+        # SOURCE_DATE_EPOCH.
         set(tree ${CPACK_TOPLEVEL_DIRECTORY}/repack)
         file(REMOVE_RECURSE ${tree})
         execute_process(COMMAND dpkg-deb --raw-extract ${package} ${tree}
@@ -39,10 +40,6 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n"
             control "${control}")
         file(WRITE ${tree}/DEBIAN/control "${control}")
-        if(DEFINED ENV{SOURCE_DATE_EPOCH})
-            execute_process(COMMAND find ${tree} -exec touch -h -d @$ENV{SOURCE_DATE_EPOCH} {} +
-                COMMAND_ERROR_IS_FATAL ANY)
-        endif()
         execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip --build ${tree} ${package}
             OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
         file(REMOVE_RECURSE ${tree})
