@@ -82,7 +82,11 @@ void WinDow::anniu_cao()
         desktop ? desktopDistFolder(QProcessEnvironment::systemEnvironment()) : QString();
     const QStringList arguments = packagingArguments(icons, scripts, distFolder);
     k = QStringList(QStringLiteral("pyinstaller")) + arguments;
-    runTool(findTool(), arguments);
+    const QString tool = findTool();
+    if (tool.isEmpty())
+        tellTerminal(toolMissingMessage(toolFallbacks()));
+    else
+        runTool(tool, arguments);
     discardQueuedInput();
 }
 

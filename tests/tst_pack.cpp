@@ -1,3 +1,4 @@
+#include "packaging.h"
 #include "support.h"
 #include "window.h"
 
@@ -12,6 +13,9 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <cstdio>
+#include <unistd.h>
 #endif
 
 static void unsetProfile()
@@ -21,6 +25,59 @@ static void unsetProfile()
         if (name.compare("UserProfile", Qt::CaseInsensitive) == 0)
             qunsetenv(name.toLocal8Bit().constData());
 }
+
+// What the program writes on its standard error from construction until stop().
+class ErrorCapture
+{
+public:
+    ErrorCapture()
+    {
+#ifdef Q_OS_WIN
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        CreatePipe(&readEnd, &writeEnd, &inheritable, 1 << 16);
+        previous = GetStdHandle(STD_ERROR_HANDLE);
+        SetStdHandle(STD_ERROR_HANDLE, writeEnd);
+#else
+        std::fflush(stderr);
+        previous = dup(2);
+        file = std::tmpfile();
+        dup2(fileno(file), 2);
+#endif
+    }
+    QString stop()
+    {
+        QByteArray text;
+        char buffer[4096];
+#ifdef Q_OS_WIN
+        SetStdHandle(STD_ERROR_HANDLE, previous);
+        CloseHandle(writeEnd);
+        DWORD size = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &size, nullptr) && size > 0)
+            text.append(buffer, int(size));
+        CloseHandle(readEnd);
+#else
+        std::fflush(stderr);
+        dup2(previous, 2);
+        close(previous);
+        std::rewind(file);
+        size_t size;
+        while ((size = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, int(size));
+        std::fclose(file);
+#endif
+        return QString::fromUtf8(text);
+    }
+
+private:
+#ifdef Q_OS_WIN
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    HANDLE previous = nullptr;
+#else
+    int previous = -1;
+    FILE *file = nullptr;
+#endif
+};
 
 // Each case gets a fresh working directory and record folder, and a `pyinstaller`
 // recorder first on PATH.
@@ -35,6 +92,7 @@ private slots:
     void packaging_data();
     void packaging();
     void noToolOnPath();
+    void toolOffThePath();
     void neverRun_data();
     void neverRun();
     void failingTool_data();
@@ -61,6 +119,7 @@ private:
 
     QTemporaryDir toolDir;
     QTemporaryDir emptyDir;
+    QTemporaryDir home; // where no fallback holds a tool, unless a case puts one there
     QTemporaryDir *outDir = nullptr;
     QTemporaryDir *workDir = nullptr;
     QString previousDir;
@@ -76,8 +135,13 @@ private:
 
 void tst_Pack::initTestCase()
 {
-    QVERIFY(toolDir.isValid() && emptyDir.isValid());
+    QVERIFY(toolDir.isValid() && emptyDir.isValid() && home.isValid());
     QVERIFY(QFile::copy(RECORDER_PATH, toolDir.filePath(toolFileName())));
+#ifdef Q_OS_WIN
+    setEnvironment("APPDATA", QDir::toNativeSeparators(home.filePath("appdata")));
+#else
+    qputenv("HOME", QFile::encodeName(home.path()));
+#endif
 }
 
 void tst_Pack::init()
@@ -245,14 +309,51 @@ void tst_Pack::noToolOnPath()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.wenjian->setPlainText("file:///tmp/a.py");
 
+    ErrorCapture errors;
     QTest::mouseClick(window.anniu, Qt::LeftButton);
+    QString said = errors.stop();
 
     QVERIFY(!recorded());
     QCOMPARE(window.k, (QStringList{"pyinstaller", "-F", "-w", "/tmp/a.py"}));
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+    // One line on the terminal says where the tool was looked for.
+    const QString line = toolMissingMessage(toolFallbacks()) + "\n";
+    QVERIFY2(said.remove('\r').contains(line), qPrintable(said));
+    QCOMPARE(said.count(toolFileName() + " was not found"), 1);
     // Still usable: the clear button answers.
     QTest::mouseClick(window.qingchu, Qt::LeftButton);
     QCOMPARE(window.wenjian->toPlainText(), QString());
+}
+
+void tst_Pack::toolOffThePath()
+{
+    // Where pip puts it when the search path does not name the folder: the tool runs as
+    // one on the path does, with the same arguments, folder and output.
+    qputenv("PATH", QFile::encodeName(emptyDir.path()));
+#ifdef Q_OS_WIN
+    const QString scripts = home.filePath("Python311/Scripts");
+    const PythonRegistrations registered({"HKCU PythonCore 3.11 Python311"}, QDir(home.path()));
+#else
+    const QString scripts = home.filePath(".local/bin");
+#endif
+    QVERIFY(QDir().mkpath(scripts));
+    QVERIFY(QFile::copy(RECORDER_PATH, scripts + "/" + toolFileName()));
+    WinDow window;
+    window.wenjian->setPlainText("file:///tmp/a b.py");
+    window.zhuomian->setChecked(true);
+
+    ErrorCapture errors;
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    const QString said = errors.stop();
+
+    QFile::remove(scripts + "/" + toolFileName());
+    QVERIFY(recorded());
+    QCOMPARE(recordedArguments(),
+             (QStringList{"-F", "-w", "/tmp/a b.py",
+                          "--distpath=" + QDir::homePath() + "/Desktop/dist"}));
+    QCOMPARE(recordedWorkingDirectory(), QDir::currentPath());
+    QVERIFY2(!said.contains("not found"), qPrintable(said));
+    QCOMPARE(qgetenv("PATH"), QFile::encodeName(emptyDir.path()));
 }
 
 void tst_Pack::neverRun_data()

@@ -197,30 +197,112 @@ void tst_Paths::findTool_data()
     // without the execute bit, "scripts" a pyinstaller.bat and .cmd, "bare" a tool
     // without the .exe. PATH is given in these names; "work" is the working directory.
     // "beside" plants a tool beside the running program as well.
+    // Where pip puts the tool off the search path: on Windows, Pythons registered as in
+    // PythonRegistrations (Python310, Python311, Python311-machine and Python312 hold
+    // Scripts\pyinstaller.exe, Python312-notool and Python39-notool none, "gone" does not
+    // exist; APPDATA and LOCALAPPDATA are "appdata" and "localappdata"); on Linux the
+    // home's .local/bin ("home-user" holds the tool, "home-pipx" a link to one,
+    // "home-noexec" one without the execute bit, "home-dangling" a link to nothing,
+    // "home-empty" none). "found" is the tool expected, or empty.
     QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QStringList>("pythons");
+    QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("found");
 
-    QTest::newRow("on the path") << QStringList{"bin"} << QString("bin");
-    QTest::newRow("first on the path wins") << QStringList{"other", "bin"} << QString("other");
-    QTest::newRow("folder skipped") << QStringList{"dir", "bin"} << QString("bin");
-    QTest::newRow("working directory not searched") << QStringList{"empty"} << QString();
+    const QString bin = "bin/" + tool;
+    const QString none = "home-empty";
+    const QStringList noPython;
+    QTest::newRow("on the path") << QStringList{"bin"} << noPython << none << bin;
+    QTest::newRow("first on the path wins")
+        << QStringList{"other", "bin"} << noPython << none << QString("other/" + tool);
+    QTest::newRow("folder skipped") << QStringList{"dir", "bin"} << noPython << none << bin;
+    QTest::newRow("working directory not searched")
+        << QStringList{"empty"} << noPython << none << QString();
     QTest::newRow("working directory when the path names it")
-        << QStringList{"."} << QString("work");
-    QTest::newRow("program's folder not searched") << QStringList{"beside", "empty"} << QString();
-    QTest::newRow("empty path") << QStringList() << QString();
+        << QStringList{"."} << noPython << none << QString("work/" + tool);
+    QTest::newRow("program's folder not searched")
+        << QStringList{"beside", "empty"} << noPython << none << QString();
+    QTest::newRow("empty path") << QStringList() << noPython << none << QString();
+    // Each platform's folders, all without the tool: the message names them.
+    QTest::newRow("none anywhere")
+        << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.12 Python312-notool"} << none
+        << QString();
 #ifdef Q_OS_WIN
     // cmd.exe would run a .bat or .cmd and re-read the paths' & and %.
-    QTest::newRow("batch files skipped") << QStringList{"scripts", "bin"} << QString("bin");
-    QTest::newRow("batch files only") << QStringList{"scripts"} << QString();
-    QTest::newRow("name without .exe skipped") << QStringList{"bare", "bin"} << QString("bin");
+    QTest::newRow("batch files skipped")
+        << QStringList{"scripts", "bin"} << noPython << none << bin;
+    QTest::newRow("batch files only") << QStringList{"scripts"} << noPython << none << QString();
+    QTest::newRow("name without .exe skipped")
+        << QStringList{"bare", "bin"} << noPython << none << bin;
+
+    const QString tool311 = "Python311/Scripts/" + tool;
+    QTest::newRow("the path wins over the registry")
+        << QStringList{"bin"} << QStringList{"HKCU PythonCore 3.12 Python312"} << none << bin;
+    QTest::newRow("per-user install, in HKEY_CURRENT_USER")
+        << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.11 Python311"} << none << tool311;
+    QTest::newRow("all-users install, in HKEY_LOCAL_MACHINE")
+        << QStringList{"empty"} << QStringList{"HKLM PythonCore 3.11 Python311"} << none << tool311;
+    QTest::newRow("32-bit install, in the 32-bit view")
+        << QStringList{"empty"} << QStringList{"HKLM32 PythonCore 3.11-32 Python311"} << none
+        << tool311;
+    QTest::newRow("the newer version")
+        << QStringList{"empty"}
+        << QStringList{"HKCU PythonCore 3.10 Python310", "HKCU PythonCore 3.12 Python312"} << none
+        << QString("Python312/Scripts/" + tool);
+    QTest::newRow("the older version, where the newer has no tool")
+        << QStringList{"empty"}
+        << QStringList{"HKCU PythonCore 3.10 Python310", "HKCU PythonCore 3.12 Python312-notool"}
+        << none << QString("Python310/Scripts/" + tool);
+    QTest::newRow("another company's, by its SysVersion")
+        << QStringList{"empty"}
+        << QStringList{"HKCU PythonCore 3.10 Python310", "HKLM ExampleCorp tools-a Python312 3.12"}
+        << none << QString("Python312/Scripts/" + tool);
+    QTest::newRow("same tag: the user's before the machine's")
+        << QStringList{"empty"}
+        << QStringList{"HKLM PythonCore 3.11 Python311-machine", "HKCU PythonCore 3.11 Python311"}
+        << none << tool311;
+    QTest::newRow("pip install --user")
+        << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.9 Python39-notool"} << none
+        << QString("appdata/Python/Python39/Scripts/" + tool);
+    QTest::newRow("Store Python")
+        << QStringList{"empty"}
+        << QStringList{"HKCU PythonCore 3.11 "
+                       "WindowsApps/PythonSoftwareFoundation.Python.3.11_3.11.2544.0_x64__"
+                       "qbz5n2kfra8p0"}
+        << none
+        << QString("localappdata/Packages/PythonSoftwareFoundation.Python.3.11_qbz5n2kfra8p0/"
+                   "LocalCache/local-packages/Python311/Scripts/" +
+                   tool);
+    QTest::newRow("folder gone and no InstallPath skipped")
+        << QStringList{"empty"}
+        << QStringList{"HKCU PythonCore 3.13 gone", "HKCU PythonCore 3.14 -",
+                       "HKCU PythonCore 3.10 Python310"}
+        << none << QString("Python310/Scripts/" + tool);
+    QTest::newRow("only a folder gone and no InstallPath")
+        << QStringList{"empty"}
+        << QStringList{"HKCU PythonCore 3.13 gone", "HKCU PythonCore 3.14 -"} << none << QString();
 #else
-    QTest::newRow("not executable skipped") << QStringList{"noexec", "bin"} << QString("bin");
+    QTest::newRow("not executable skipped")
+        << QStringList{"noexec", "bin"} << noPython << none << bin;
+    QTest::newRow("the path wins over ~/.local/bin")
+        << QStringList{"bin"} << noPython << "home-user" << bin;
+    QTest::newRow("pip install --user, ~/.local/bin")
+        << QStringList{"empty"} << noPython << "home-user"
+        << QString("home-user/.local/bin/pyinstaller");
+    QTest::newRow("pipx's link in ~/.local/bin") << QStringList{"empty"} << noPython << "home-pipx"
+                                                 << QString("home-pipx/.local/bin/pyinstaller");
+    QTest::newRow("~/.local/bin without the execute bit")
+        << QStringList{"empty"} << noPython << "home-noexec" << QString();
+    QTest::newRow("~/.local/bin, a link to nothing")
+        << QStringList{"empty"} << noPython << "home-dangling" << QString();
 #endif
 }
 
 void tst_Paths::findTool()
 {
     QFETCH(QStringList, path);
+    QFETCH(QStringList, pythons);
+    QFETCH(QString, home);
     QFETCH(QString, found);
 
     QTemporaryDir root;
@@ -229,9 +311,36 @@ void tst_Paths::findTool()
     for (const char *name : {"bin", "other", "work", "noexec", "scripts", "bare", "empty"})
         QVERIFY(dir.mkpath(name));
     QVERIFY(dir.mkpath("dir/" + tool));
-    for (const char *name : {"bin", "other", "work", "noexec"})
-        QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath(name + ("/" + tool))));
-    QFile::setPermissions(dir.filePath("noexec/" + tool), QFile::ReadOwner | QFile::WriteOwner);
+    QStringList tools{"bin", "other", "work", "noexec"};
+#ifdef Q_OS_WIN
+    for (const char *name : {"Python310", "Python311", "Python311-machine", "Python312"})
+        tools << QString(name) + "/Scripts";
+    tools << "appdata/Python/Python39/Scripts"
+          << "localappdata/Packages/PythonSoftwareFoundation.Python.3.11_qbz5n2kfra8p0/"
+             "LocalCache/local-packages/Python311/Scripts";
+    for (const char *name :
+         {"Python312-notool", "Python39-notool",
+          "WindowsApps/PythonSoftwareFoundation.Python.3.11_3.11.2544.0_x64__qbz5n2kfra8p0"})
+        QVERIFY(dir.mkpath(name));
+#else
+    tools << "home-user/.local/bin"
+          << "home-noexec/.local/bin"
+          << "pipx/venvs/pyinstaller/bin";
+    for (const char *name : {"home-pipx/.local/bin", "home-dangling/.local/bin", "home-empty"})
+        QVERIFY(dir.mkpath(name));
+    // pipx links the tool of its own environment.
+    QVERIFY(QFile::link(dir.filePath("pipx/venvs/pyinstaller/bin/pyinstaller"),
+                        dir.filePath("home-pipx/.local/bin/pyinstaller")));
+    QVERIFY(QFile::link(dir.filePath("pipx/venvs/gone/bin/pyinstaller"),
+                        dir.filePath("home-dangling/.local/bin/pyinstaller")));
+#endif
+    for (const QString &folder : tools) {
+        QVERIFY(dir.mkpath(folder));
+        QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath(folder + "/" + tool)));
+    }
+    for (const char *name : {"noexec", "home-noexec/.local/bin"})
+        QFile::setPermissions(dir.filePath(name + ("/" + tool)),
+                              QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath("bare/pyinstaller")));
     for (const char *name : {"scripts/pyinstaller.bat", "scripts/pyinstaller.cmd"}) {
         QFile script(dir.filePath(name));
@@ -248,13 +357,41 @@ void tst_Paths::findTool()
     qputenv("PATH", entries.join(QDir::listSeparator()).toLocal8Bit());
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.filePath("work"));
+#ifdef Q_OS_WIN
+    const QString appData = qEnvironmentVariable("APPDATA");
+    const QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
+    setEnvironment("APPDATA", QDir::toNativeSeparators(dir.filePath("appdata")));
+    setEnvironment("LOCALAPPDATA", QDir::toNativeSeparators(dir.filePath("localappdata")));
+    const PythonRegistrations registered(pythons, dir);
+#else
+    Q_UNUSED(pythons);
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir.filePath(home)));
+#endif
 
     const QString result = ::findTool();
+    const QStringList fallbacks = toolFallbacks();
 
+#ifdef Q_OS_WIN
+    setEnvironment("APPDATA", appData);
+    setEnvironment("LOCALAPPDATA", localAppData);
+#else
+    qputenv("HOME", previousHome);
+#endif
     QDir::setCurrent(previous);
     qputenv("PATH", originalPath);
     QFile::remove(beside);
-    QCOMPARE(result, found.isEmpty() ? QString() : dir.filePath(found + "/" + tool));
+    QCOMPARE(QDir::fromNativeSeparators(result), found.isEmpty() ? QString() : dir.filePath(found));
+    if (QByteArray(QTest::currentDataTag()) == "none anywhere") {
+        // The line on standard error tells where to put the tool.
+        const QString message = toolMissingMessage(fallbacks);
+        QVERIFY(!fallbacks.isEmpty());
+        QVERIFY2(message.contains(tool + " was not found on PATH"), qPrintable(message));
+        for (const QString &candidate : fallbacks)
+            QVERIFY2(message.contains(QDir::toNativeSeparators(QFileInfo(candidate).path())),
+                     qPrintable(message));
+        QVERIFY2(message.contains("pip"), qPrintable(message));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Paths)
