@@ -17,6 +17,8 @@ int main(int argc, char *argv[])
 #endif
     avoidSilentSessionBus();
     QApplication app(argc, argv);
+    // Wayland compositors find the menu entry, and so the icon and name, by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.marvane"));
     WinDow window;
     window.show();
     return app.exec();

@@ -2,59 +2,81 @@
 #define TESTS_DESKTOP_H
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
-// A desktop of a test's own: an X server and a session bus, the standard X tools to look
-// and act with, and a real file manager to drag files from. Programs started with
-// `environment` run on it.
+#include <functional>
+
+#include <pwd.h>
+#include <unistd.h>
+
+// A desktop of a test's own, and a session bus as a desktop has, with the tools to look
+// and act with and a real file manager to drag files from. Programs started with
+// `environment` run on it. The session is X11 (Xvfb, the standard X tools, PCManFM) or,
+// with MARVANE_SESSION=wayland, a headless sway (Qt's programs as native Wayland clients,
+// PCManFM-Qt, input through the virtual pointer and keyboard that wayvnc gives the seat,
+// driven with vncdo; MARVANE_WAYLAND_SCALE sets the output's scale). Positions are in the
+// session's logical pixels.
 class Desktop
 {
 public:
-    // The server and the bus, for a user whose home is `home`; empty, or what went wrong.
+    Desktop()
+        : wayland(qEnvironmentVariable("MARVANE_SESSION") == QLatin1String("wayland")),
+          outputScale(qMax(1, qEnvironmentVariableIntValue("MARVANE_WAYLAND_SCALE")))
+    {
+    }
+
+    // The servers and the bus, for a user whose home is `home` and whose runtime folder is
+    // `runtime`; empty, or what went wrong.
     QString start(const QString &home, const QString &runtime)
     {
+        const QStringList tools =
+            wayland ? QStringList{"sway", "swaymsg", "wayvnc", "grim", "pcmanfm-qt", "dbus-daemon"}
+                    : QStringList{"Xvfb",   "xdotool", "xprop",      "xwininfo",
+                                  "import", "pcmanfm", "dbus-daemon"};
         QStringList missing;
-        for (const char *tool :
-             {"Xvfb", "xdotool", "xprop", "xwininfo", "import", "pcmanfm", "dbus-daemon"})
+        for (const QString &tool : tools)
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 missing << tool;
+        if (wayland && !QFileInfo(vncdo()).isExecutable())
+            missing << vncdo();
         if (!missing.isEmpty())
             return "missing: " + missing.join(", ") + " (tests/run installs them)";
-        // -displayfd picks a free display number and tells it once the server is ready.
-        // -noreset: a server that resets whenever its last client leaves refuses the
-        // clients that connect meanwhile, and the xdotool polls come and go.
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                            "-noreset"});
-        if (!xvfb.waitForReadyRead(15000))
-            return "Xvfb did not start";
-        environment.insert("DISPLAY", ":" + QString::fromLatin1(xvfb.readLine()).trimmed());
-        // A session bus of our own, as a desktop has: without one, Qt and the file manager
-        // would each start a bus that outlives the test.
+        environment.remove("QT_QPA_PLATFORM");
+        environment.insert("HOME", home);
+        environment.insert("XDG_CONFIG_HOME", home + "/.config");
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        const QString started = wayland ? startWayland(runtime) : startX();
+        if (!started.isEmpty())
+            return started;
+        // A session bus of our own: without one, Qt and the file manager would each start
+        // a bus that outlives the test.
         bus.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
         if (!bus.waitForReadyRead(15000))
             return "dbus-daemon did not start";
         environment.insert("DBUS_SESSION_BUS_ADDRESS",
                            QString::fromLatin1(bus.readLine()).trimmed());
-        environment.remove("QT_QPA_PLATFORM");
-        environment.insert("HOME", home);
-        environment.insert("XDG_CONFIG_HOME", home + "/.config");
-        environment.insert("XDG_RUNTIME_DIR", runtime);
         return QString();
     }
 
     void stop()
     {
-        for (QProcess *server : {&bus, &xvfb}) {
+        for (QProcess *server : {&bus, &vnc, &display}) {
             server->terminate();
             server->waitForFinished();
         }
     }
 
-    // Runs an X tool (or any program) on this desktop; its output, empty on a time-out.
-    QString x(const QString &program, const QStringList &arguments, int timeout = 10000) const
+    // Runs a program on this desktop; its output, empty on a time-out.
+    QString run(const QString &program, const QStringList &arguments, int timeout = 10000) const
     {
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -67,17 +89,47 @@ public:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
-    // The visible window whose title matches, once there is one; empty after `timeout`.
-    QString awaitWindow(const QString &title, int timeout) const
+    // The visible window whose title matches, once there is one (of the process `pid`,
+    // when given); empty after `timeout`.
+    QString awaitWindow(const QString &title, int timeout, qint64 pid = 0) const
     {
         QString window;
         const bool found = QTest::qWaitFor(
             [&] {
-                window = x("xdotool", {"search", "--onlyvisible", "--name", title}).trimmed();
+                window = findWindow(title, pid);
                 return !window.isEmpty();
             },
             timeout);
         return found ? window : QString();
+    }
+
+    void moveWindow(const QString &window, const QPoint &to) const
+    {
+        if (wayland)
+            sway(QString("[con_id=%1] move position %2 %3").arg(window).arg(to.x()).arg(to.y()));
+        else
+            run("xdotool",
+                {"windowmove", "--sync", window, QString::number(to.x()), QString::number(to.y())});
+    }
+
+    // The compositor's view of a Wayland window: its node in sway's tree.
+    QJsonObject windowNode(const QString &window) const
+    {
+        for (const QJsonObject &node : views())
+            if (QString::number(qint64(node.value("id").toDouble())) == window)
+                return node;
+        return QJsonObject();
+    }
+
+    // Tells sway to do something; empty, or its error.
+    QString sway(const QString &command) const
+    {
+        const QJsonArray replies =
+            QJsonDocument::fromJson(run("swaymsg", {"--raw", command}).toUtf8()).array();
+        for (const QJsonValue &reply : replies)
+            if (!reply.toObject().value("success").toBool())
+                return reply.toObject().value("error").toString("no reply");
+        return replies.isEmpty() ? QString("no reply") : QString();
     }
 
     // What there is to see when a program's window has not appeared.
@@ -92,15 +144,77 @@ public:
                 : program.program() + " is running";
         report +=
             "\n-- its standard error:\n" + QString::fromLocal8Bit(program.readAllStandardError());
-        report += "\n-- top-level windows:\n" + x("xwininfo", {"-root", "-tree"});
+        if (wayland) {
+            report += "\n-- the compositor's log:\n" + readFile(compositorDir.filePath("sway.log"));
+            report += "\n-- wayvnc's log:\n" + readFile(compositorDir.filePath("wayvnc.log"));
+            report += "\n-- windows:\n";
+            for (const QJsonObject &node : views())
+                report +=
+                    QString::fromUtf8(QJsonDocument(node).toJson(QJsonDocument::Compact)) + "\n";
+        } else {
+            report += "\n-- top-level windows:\n" + run("xwininfo", {"-root", "-tree"});
+        }
         if (wine)
-            report += "\n-- Wine's processes:\n" + x("pgrep", {"-a", "-f", "wine|\\.exe"});
+            report += "\n-- Wine's processes:\n" + run("pgrep", {"-a", "-f", "wine|\\.exe"});
         return report;
     }
 
     void click(const QPoint &at) const
     {
-        x("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        if (wayland)
+            vncDo({"move", device(at.x()), device(at.y()), "click", "1", "pause", "0.1"});
+        else
+            run("xdotool",
+                {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+
+    // Clicks at each point in turn, then types `text`, all in one go: input that must
+    // arrive within a few seconds.
+    void clickAllAndType(const QList<QPoint> &points, const QString &text) const
+    {
+        if (!wayland) {
+            for (const QPoint &at : points) {
+                click(at);
+                QTest::qWait(150);
+            }
+            type(text);
+            return;
+        }
+        QStringList actions;
+        for (const QPoint &at : points)
+            actions << "move" << device(at.x()) << device(at.y()) << "click"
+                    << "1"
+                    << "pause"
+                    << "0.15";
+        vncDo(actions + QStringList{"type", text, "pause", "0.1"});
+    }
+
+    void type(const QString &text) const
+    {
+        if (wayland)
+            vncDo({"type", text, "pause", "0.1"});
+        else
+            run("xdotool", {"type", "--delay", "20", text});
+    }
+
+    // Saves what the window shows, in the screen's own pixels.
+    void screenshot(const QString &window, const QString &file) const
+    {
+        if (!wayland) {
+            run("import", {"-window", window, file});
+            return;
+        }
+        // The compositor draws the pointer into its output: out of the way.
+        vncDo({"move", "0", device(799), "pause", "0.2"});
+        const QJsonObject node = windowNode(window);
+        const QJsonObject rect = node.value("rect").toObject();
+        const QJsonObject geometry = node.value("geometry").toObject();
+        const QString region = QString("%1,%2 %3x%4")
+                                   .arg(rect.value("x").toInt())
+                                   .arg(rect.value("y").toInt())
+                                   .arg(geometry.value("width").toInt())
+                                   .arg(geometry.value("height").toInt());
+        run("grim", {"-g", region, file});
     }
 
     // Opens the file manager on a folder that holds one file and drags that file, in small
@@ -108,36 +222,225 @@ public:
     QString dragFile(const QString &folder, const QPoint &to) const
     {
         QProcess fileManager;
-        fileManager.setProcessEnvironment(environment);
-        fileManager.start("pcmanfm", {"--no-desktop", folder});
-        // By class: in a C locale GTK leaves a non-ASCII title out of WM_NAME.
-        const QString managerWindow =
-            x("xdotool", {"search", "--sync", "--onlyvisible", "--classname", "pcmanfm"}).trimmed();
-        if (managerWindow.isEmpty())
-            return "the file manager did not open";
-        x("xdotool", {"windowmove", "--sync", managerWindow, "0", "0"});
-        x("xdotool", {"windowsize", "--sync", managerWindow, "640", "480"});
+        QProcessEnvironment fileManagerEnvironment = environment;
+        if (wayland)
+            fileManagerEnvironment.insert("QT_QPA_PLATFORM", "wayland");
+        fileManager.setProcessEnvironment(fileManagerEnvironment);
+        fileManager.start(wayland ? "pcmanfm-qt" : "pcmanfm",
+                          wayland ? QStringList{folder} : QStringList{"--no-desktop", folder});
+        QPoint from;
+        if (wayland) {
+            // sway floats it at the top left, 640 x 480 (see startWayland).
+            if (awaitWindow(".", 15000, fileManager.processId()).isEmpty())
+                return "the file manager did not open";
+            from = QPoint(198, 140);
+        } else {
+            // By class: in a C locale GTK leaves a non-ASCII title out of WM_NAME.
+            const QString managerWindow =
+                run("xdotool", {"search", "--sync", "--onlyvisible", "--classname", "pcmanfm"})
+                    .trimmed();
+            if (managerWindow.isEmpty())
+                return "the file manager did not open";
+            moveWindow(managerWindow, QPoint(0, 0));
+            run("xdotool", {"windowsize", "--sync", managerWindow, "640", "480"});
+            from = QPoint(205, 100);
+        }
         QTest::qWait(1000);
         // The one file's icon stands at the top left of the folder view.
-        const QPoint from(205, 100);
-        x("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep",
-                      "0.3", "mousedown", "1", "sleep", "0.2"});
-        for (int step = 1; step <= 10; ++step) {
-            const QPoint at = from + (to - from) * step / 10;
-            x("xdotool",
-              {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1"});
+        if (wayland) {
+            QStringList steps{"move",
+                              device(from.x()),
+                              device(from.y()),
+                              "pause",
+                              "0.3",
+                              "mousedown",
+                              "1",
+                              "pause",
+                              "0.3"};
+            for (int step = 1; step <= 10; ++step) {
+                const QPoint at = from + (to - from) * step / 10;
+                steps << "move" << device(at.x()) << device(at.y()) << "pause"
+                      << "0.1";
+            }
+            steps << "pause"
+                  << "0.3"
+                  << "mouseup"
+                  << "1"
+                  << "pause"
+                  << "0.5";
+            vncDo(steps);
+        } else {
+            run("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()),
+                            "sleep", "0.3", "mousedown", "1", "sleep", "0.2"});
+            for (int step = 1; step <= 10; ++step) {
+                const QPoint at = from + (to - from) * step / 10;
+                run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()),
+                                "sleep", "0.1"});
+            }
+            run("xdotool", {"sleep", "0.3", "mouseup", "1", "sleep", "0.5"});
         }
-        x("xdotool", {"sleep", "0.3", "mouseup", "1", "sleep", "0.5"});
         fileManager.terminate();
         fileManager.waitForFinished(5000);
         return QString();
     }
 
+    const bool wayland;
+    const int outputScale;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 
 private:
-    QProcess xvfb;
+    static QString readFile(const QString &name)
+    {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    static QString vncdo() { return qEnvironmentVariable("VNCDO", "vncdo"); }
+
+    QString device(int logical) const { return QString::number(logical * outputScale); }
+
+    void vncDo(const QStringList &actions) const
+    {
+        run(vncdo(), QStringList{"-s", vncSocket} + actions, 60000);
+    }
+
+    QString startX()
+    {
+        // -displayfd picks a free display number and tells it once the server is ready.
+        // -noreset: a server that resets whenever its last client leaves refuses the
+        // clients that connect meanwhile, and the xdotool polls come and go.
+        display.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten",
+                               "tcp", "-noreset"});
+        if (!display.waitForReadyRead(15000))
+            return "Xvfb did not start";
+        environment.insert("DISPLAY", ":" + QString::fromLatin1(display.readLine()).trimmed());
+        return QString();
+    }
+
+    // sway refuses to run as root: as root, it runs as the user that tests/run makes, in a
+    // folder of its own. Its clients, ours, run as we do and reach it by absolute paths.
+    QString startWayland(const QString &runtime)
+    {
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        if (!compositorDir.isValid())
+            return "no folder for the compositor";
+        const QDir dir(compositorDir.path());
+        QFile config(dir.filePath("config"));
+        if (!config.open(QIODevice::WriteOnly))
+            return "cannot write the compositor's configuration";
+        config.write(QString("output HEADLESS-1 resolution %1x%2 position 0 0 scale %3\n"
+                             "xwayland disable\n"
+                             "default_border none\n"
+                             "default_floating_border none\n"
+                             "for_window [app_id=\"pcmanfm-qt\"] floating enable, move position "
+                             "0 0, resize set 640 480\n")
+                         .arg(1280 * outputScale)
+                         .arg(800 * outputScale)
+                         .arg(outputScale)
+                         .toUtf8());
+        config.close();
+        const QStringList variables{"PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+                                    "HOME=" + dir.path(),
+                                    "XDG_RUNTIME_DIR=" + dir.path(),
+                                    "WLR_BACKENDS=headless",
+                                    "WLR_RENDERER=pixman",
+                                    "WLR_LIBINPUT_NO_DEVICES=1"};
+        QStringList command =
+            QStringList{"env", "-i"} + variables + QStringList{"sway", "-c", config.fileName()};
+        if (geteuid() == 0) {
+            const passwd *user = getpwnam(compositorUser);
+            if (!user)
+                return QString("no user %1 to run the compositor as (tests/run makes it)")
+                    .arg(compositorUser);
+            if (chown(QFile::encodeName(dir.path()).constData(), user->pw_uid, user->pw_gid) != 0)
+                return "cannot hand the compositor its folder";
+            command = QStringList{"setpriv", QString("--reuid=%1").arg(user->pw_uid),
+                                  QString("--regid=%1").arg(user->pw_gid), "--clear-groups", "--"} +
+                      command;
+        }
+        display.setStandardOutputFile(dir.filePath("sway.log"));
+        display.setStandardErrorFile(dir.filePath("sway.log"), QIODevice::Append);
+        display.start(command.takeFirst(), command);
+        QString socket, ipc;
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                for (const QString &name :
+                     dir.entryList(QDir::System | QDir::Files | QDir::Hidden)) {
+                    if (name.startsWith("wayland-") && !name.endsWith(".lock"))
+                        socket = dir.filePath(name);
+                    if (name.startsWith("sway-ipc."))
+                        ipc = dir.filePath(name);
+                }
+                return !socket.isEmpty() && !ipc.isEmpty();
+            },
+            15000);
+        if (!ready)
+            return "sway did not start:\n" + readFile(dir.filePath("sway.log"));
+        environment.insert("WAYLAND_DISPLAY", socket);
+        environment.insert("SWAYSOCK", ipc);
+        // Started before the clients, wayvnc gives the seat its pointer and keyboard.
+        vncSocket = QDir(runtime).filePath("vnc.sock");
+        vnc.setProcessEnvironment(environment);
+        vnc.setStandardOutputFile(dir.filePath("wayvnc.log"));
+        vnc.setStandardErrorFile(dir.filePath("wayvnc.log"), QIODevice::Append);
+        vnc.start("wayvnc", {"--unix-socket", vncSocket});
+        const bool seated = QTest::qWaitFor(
+            [&] {
+                const QJsonArray seats =
+                    QJsonDocument::fromJson(run("swaymsg", {"--raw", "-t", "get_seats"}).toUtf8())
+                        .array();
+                return !seats.isEmpty() &&
+                       seats.first().toObject().value("capabilities").toInt() == 3;
+            },
+            15000);
+        if (!seated)
+            return "wayvnc gave the seat no pointer and keyboard:\n" +
+                   readFile(dir.filePath("wayvnc.log"));
+        environment.insert("QT_QPA_PLATFORM", "wayland");
+        return QString();
+    }
+
+    // Every window in sway's tree, tiled or floating.
+    QList<QJsonObject> views() const
+    {
+        QList<QJsonObject> found;
+        const std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+            if (node.contains("app_id"))
+                found << node;
+            for (const char *children : {"nodes", "floating_nodes"})
+                for (const QJsonValue &child : node.value(children).toArray())
+                    walk(child.toObject());
+        };
+        walk(
+            QJsonDocument::fromJson(run("swaymsg", {"--raw", "-t", "get_tree"}).toUtf8()).object());
+        return found;
+    }
+
+    QString findWindow(const QString &title, qint64 pid) const
+    {
+        if (!wayland) {
+            QStringList arguments{"search", "--onlyvisible"};
+            if (pid)
+                arguments << "--all"
+                          << "--pid" << QString::number(pid);
+            return run("xdotool", arguments + QStringList{"--name", title}).section('\n', 0, 0);
+        }
+        const QRegularExpression pattern(title);
+        for (const QJsonObject &node : views())
+            if (node.value("visible").toBool() &&
+                pattern.match(node.value("name").toString()).hasMatch() &&
+                (!pid || qint64(node.value("pid").toDouble()) == pid))
+                return QString::number(qint64(node.value("id").toDouble()));
+        return QString();
+    }
+
+    static constexpr const char *compositorUser = "marvane-wayland";
+    QProcess display; // Xvfb or sway
+    QProcess vnc;
     QProcess bus;
+    QTemporaryDir compositorDir;
+    QString vncSocket;
 };
 
 #endif

@@ -1,10 +1,13 @@
-// The built program on a real X server, seen and driven from outside with the
-// standard X tools, and a real file manager dragging a file onto it. With
-// MARVANE_WINDOWS_EXE set, the same cases drive the Windows build under Wine.
+// The built program on a real desktop, seen and driven from outside, and a real file
+// manager dragging files onto it: on X11 with the standard X tools, or with
+// MARVANE_SESSION=wayland as a native client of a Wayland compositor (see desktop.h).
+// With MARVANE_WINDOWS_EXE set, the same cases drive the Windows build under Wine.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,12 +32,14 @@ private slots:
     void terminal();
     void settingsAndScreenshot();
     void inputDuringRun();
+    void resizeRefused();
+    void clearAndDropBoth();
     void silentSessionBus();
 
 private:
-    QString x(const QString &program, const QStringList &arguments, int timeout = 10000)
+    QString run(const QString &program, const QStringList &arguments, int timeout = 10000)
     {
-        return desktop.x(program, arguments, timeout);
+        return desktop.run(program, arguments, timeout);
     }
     void clickAt(int dx, int dy);
     QStringList awaitRecord();
@@ -43,6 +48,7 @@ private:
     // the text: the dropped file arrives as the file manager's URL, whose path Windows
     // programs under Wine resolve through drive Z:.
     QString scriptPath() const { return QDir(root.path()).filePath(script); }
+    QString iconPath() const { return QDir(root.path()).filePath(icon); }
     QString distArgument() const;
     void setToolSleep(int ms);
 
@@ -61,6 +67,7 @@ private:
     const int left = 700;
     const int top = 100;
     const QString script = QString::fromUtf8("中 x/a &%#b.py");
+    const QString icon = QString::fromUtf8("图 标 &%#/图标 %20&#.ico");
 };
 
 void tst_Desktop::clickAt(int dx, int dy)
@@ -76,7 +83,7 @@ QStringList tst_Desktop::awaitRecord()
     QFile::remove(marker);
     // Until the tool has gone (under Wine that takes a while), the window drops input.
     const QString tool = QFileInfo(root.path()).fileName() + ".bin.pyinstaller";
-    if (!QTest::qWaitFor([&] { return x("pgrep", {"-f", tool}).isEmpty(); }, 15000))
+    if (!QTest::qWaitFor([&] { return run("pgrep", {"-f", tool}).isEmpty(); }, 15000))
         return {"<the tool did not end>"};
     QTest::qWait(300);
     return recordedArguments(root.filePath("record/args"));
@@ -107,7 +114,7 @@ void tst_Desktop::initTestCase()
 {
     QVERIFY(root.isValid());
     const QDir dir(root.path());
-    for (const char *name : {"bin", "record", "work", "home", "run", "中 x"})
+    for (const char *name : {"bin", "record", "work", "home", "run", "中 x", "图 标 &%#"})
         QVERIFY(dir.mkpath(name));
     QFile::setPermissions(dir.filePath("run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -117,6 +124,7 @@ void tst_Desktop::initTestCase()
     QVERIFY(
         QFile::copy(recorder, dir.filePath(wine() ? "bin/pyinstaller.exe" : "bin/pyinstaller")));
     QVERIFY(QFile::copy(SOURCE_DIR "/pussy.ico", dir.filePath("work/pussy.ico")));
+    QVERIFY(QFile::copy(SOURCE_DIR "/pussy.ico", dir.filePath(icon)));
     QFile file(dir.filePath(script));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("print('hello')\n");
@@ -140,7 +148,7 @@ void tst_Desktop::initTestCase()
     for (int start = 0; start < (wine() ? 2 : 1) && !shown; ++start) {
         if (start > 0) {
             qWarning("no window from Wine's first start; starting again");
-            x("wineserver", {"-k"});
+            run("wineserver", {"-k"});
             marvane.kill();
             marvane.waitForFinished();
         }
@@ -154,13 +162,14 @@ void tst_Desktop::initTestCase()
     }
     QVERIFY2(shown,
              qPrintable("the window did not appear\n" + desktop.whyNotShown(marvane, wine())));
-    x("xdotool", {"windowmove", "--sync", window, QString::number(left), QString::number(top)});
+    desktop.moveWindow(window, QPoint(left, top));
+    QTest::qWait(300);
 }
 
 void tst_Desktop::cleanupTestCase()
 {
     if (wine())
-        x("wineserver", {"-k"});
+        run("wineserver", {"-k"});
     marvane.kill();
     marvane.waitForFinished();
     desktop.stop();
@@ -172,6 +181,18 @@ void tst_Desktop::windowProperties_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected");
 
+    if (desktop.wayland) {
+        // sway's view of the window: its node in the compositor's tree.
+        QTest::newRow("title") << "sway" << QStringList{"name"} << "Marvane-0.4";
+        // Compositors match a window to its menu entry by the app id.
+        QTest::newRow("app id") << "sway" << QStringList{"app_id"} << "org.example.marvane";
+        QTest::newRow("width") << "sway" << QStringList{"geometry", "width"} << "500";
+        QTest::newRow("height") << "sway" << QStringList{"geometry", "height"} << "400";
+        // A window of fixed size floats, at that size.
+        QTest::newRow("floating") << "sway" << QStringList{"type"} << "floating_con";
+        QTest::newRow("shown") << "sway" << QStringList{"visible"} << "true";
+        return;
+    }
     QTest::newRow("title") << "xprop" << QStringList{"WM_NAME"}
                            << "WM_NAME(STRING) = \"Marvane-0.4\"";
     QTest::newRow("utf-8 title") << "xprop" << QStringList{"_NET_WM_NAME"} << "= \"Marvane-0.4\"";
@@ -191,6 +212,9 @@ void tst_Desktop::windowProperties_data()
             << "program specified maximum size: " + pixels(500) + " by " + pixels(400);
         QTest::newRow("icon from pussy.ico")
             << "xprop" << QStringList{"_NET_WM_ICON"} << "Icon (64 x 64)";
+        // The menu entry's StartupWMClass.
+        QTest::newRow("window class")
+            << "xprop" << QStringList{"WM_CLASS"} << "WM_CLASS(STRING) = \"marvane\", ";
     }
     QTest::newRow("mapped") << "xwininfo" << QStringList() << "Map State: IsViewable";
     QTest::newRow("width") << "xwininfo" << QStringList() << "Width: " + pixels(500) + "\n";
@@ -203,7 +227,16 @@ void tst_Desktop::windowProperties()
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
 
-    const QString output = x(program, QStringList{"-id", window} + arguments);
+    if (program == "sway") {
+        const QJsonObject node = desktop.windowNode(window);
+        QJsonValue value = node;
+        for (const QString &key : arguments)
+            value = value.toObject().value(key);
+        QVERIFY2(!value.isUndefined(), qPrintable(QJsonDocument(node).toJson()));
+        QCOMPARE(value.toVariant().toString(), expected);
+        return;
+    }
+    const QString output = run(program, QStringList{"-id", window} + arguments);
     QVERIFY2(output.contains(expected), qPrintable(output));
 }
 
@@ -239,14 +272,38 @@ void tst_Desktop::settingsAndScreenshot()
 {
     clickAt(28, 357); // 输出到桌面
     clickAt(200, 280);
-    x("xdotool", {"type", "--delay", "20", "/tmp/icons/pussy.ico"});
+    desktop.type("/tmp/icons/pussy.ico");
     QTest::qWait(300);
 
+    // Saved for the README: window.png, window-windows-100.png, window-wayland-100.png...
     const QString shot = QDir::current().filePath(
-        !wine() ? QString("window.png") : "window-windows-" + pixels(100) + ".png");
-    x("import", {"-window", window, shot});
+        !wine() && !desktop.wayland ? QString("window.png")
+                                    : QString("window-%1-%2.png")
+                                          .arg(wine() ? "windows" : "wayland")
+                                          .arg(qRound(100 * scale * desktop.outputScale)));
+    desktop.screenshot(window, shot);
     const QImage image(shot);
-    QCOMPARE(image.size(), QSize(pixels(500).toInt(), pixels(400).toInt()));
+    const double f = scale * desktop.outputScale; // logical to the screen's pixels
+    QCOMPARE(image.size(), QSize(qRound(500 * f), qRound(400 * f)));
+    // Every control whole and in place: the yellow hint where it was put, and the boxes
+    // white around their middles.
+    QRect hint;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 240 && c.green() > 235 && c.blue() > 70 && c.blue() < 130)
+                hint |= QRect(x, y, 1, 1);
+        }
+    QVERIFY2(
+        qAbs(hint.left() - 10 * f) <= 2 && qAbs(hint.top() - 365 * f) <= 2,
+        qPrintable(QString("the hint's background lies at %1, %2").arg(hint.x()).arg(hint.y())));
+    QVERIFY2(hint.height() >= 12 * f && hint.bottom() < image.height() - 1 &&
+                 hint.width() >= 40 * f,
+             qPrintable(
+                 QString("the hint's background is %1 x %2").arg(hint.width()).arg(hint.height())));
+    for (const QPoint &middle : {QPoint(250, 150), QPoint(250, 300)})
+        QCOMPARE(image.pixelColor(qRound(middle.x() * f), qRound(middle.y() * f)),
+                 QColor(Qt::white));
 
     marvane.write("second line\n");
     clickAt(200, 352);
@@ -268,13 +325,10 @@ void tst_Desktop::inputDuringRun()
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(runs); }, 10000));
     // While the tool works: three presses, the check box, a click into the script box
     // and keys.
-    for (int press = 0; press < 3; ++press) {
-        clickAt(200, 352);
-        QTest::qWait(150);
-    }
-    clickAt(28, 357);
-    clickAt(200, 100);
-    x("xdotool", {"type", "--delay", "20", "typed"});
+    QList<QPoint> clicks{{200, 352}, {200, 352}, {200, 352}, {28, 357}, {200, 100}};
+    for (QPoint &at : clicks)
+        at = QPoint(left + qRound(at.x() * scale), top + qRound(at.y() * scale));
+    desktop.clickAllAndType(clicks, "typed");
     QCOMPARE(awaitRecord(), arguments);
     setToolSleep(0);
     // A further run would have started by now.
@@ -290,6 +344,41 @@ void tst_Desktop::inputDuringRun()
     clickAt(200, 352);
     QCOMPARE(awaitRecord(), arguments);
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void tst_Desktop::resizeRefused()
+{
+    if (!desktop.wayland)
+        QSKIP("on X11 the size hints above hold the size; Wine keeps it on its side");
+    QCOMPARE(desktop.sway(QString("[con_id=%1] resize set 800 600").arg(window)), QString());
+    QTest::qWait(500);
+    const QJsonObject geometry = desktop.windowNode(window).value("geometry").toObject();
+    QCOMPARE(geometry.value("width").toInt(), 500);
+    QCOMPARE(geometry.value("height").toInt(), 400);
+    // Back as it was, for the cases after this one.
+    desktop.sway(QString("[con_id=%1] resize set 500 400").arg(window));
+    desktop.moveWindow(window, QPoint(left, top));
+    QTest::qWait(300);
+}
+
+void tst_Desktop::clearAndDropBoth()
+{
+    // "清空" empties both boxes; "输出到桌面" stays ticked from the cases above.
+    clickAt(450, 352);
+    marvane.write("fifth line\n");
+    clickAt(200, 352);
+    QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", distArgument()}));
+
+    // A script and an icon, each from the file manager onto its box.
+    QString dragged =
+        desktop.dragFile(QDir(root.path()).filePath("中 x"), QPoint(left + 205, top + 100));
+    QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
+    dragged = desktop.dragFile(QFileInfo(iconPath()).path(), QPoint(left + 200, top + 280));
+    QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
+    marvane.write("sixth line\n");
+    clickAt(200, 352);
+    QCOMPARE(awaitRecord(),
+             (QStringList{"-F", "-w", "-i", iconPath(), scriptPath(), distArgument()}));
 }
 
 void tst_Desktop::silentSessionBus()
@@ -314,14 +403,7 @@ void tst_Desktop::silentSessionBus()
     timer.start();
     second.start(MARVANE_PATH, QStringList());
     QVERIFY(second.waitForStarted());
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            return !x("xdotool",
-                      {"search", "--onlyvisible", "--pid", QString::number(second.processId())})
-                        .trimmed()
-                        .isEmpty();
-        },
-        30000);
+    const bool shown = !desktop.awaitWindow("^Marvane-0\\.4$", 30000, second.processId()).isEmpty();
     const qint64 elapsed = timer.elapsed();
     second.kill();
     second.waitForFinished();

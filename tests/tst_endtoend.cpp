@@ -69,7 +69,7 @@ void tst_EndToEnd::initTestCase()
 void tst_EndToEnd::cleanupTestCase()
 {
     if (wine()) {
-        desktop.x("wineserver", {"-k"});
+        desktop.run("wineserver", {"-k"});
         desktop.stop();
     }
 }
@@ -142,7 +142,7 @@ void tst_EndToEnd::package()
 // its output and errors.
 QString tst_EndToEnd::wineRun(const QStringList &arguments, int timeout)
 {
-    return desktop.x(qEnvironmentVariable("WINE_RUN"), arguments, timeout);
+    return desktop.run(qEnvironmentVariable("WINE_RUN"), arguments, timeout);
 }
 
 // Waits for the tool that a press started to end, then for `built`; empty, or what went
@@ -150,7 +150,7 @@ QString tst_EndToEnd::wineRun(const QStringList &arguments, int timeout)
 QString tst_EndToEnd::windowsBuild(QProcess &marvane, const QString &built, QString *log)
 {
     const auto toolRuns = [&] {
-        return !desktop.x("pgrep", {"-f", "pyinstaller\\.exe"}).isEmpty();
+        return !desktop.run("pgrep", {"-f", "pyinstaller\\.exe"}).isEmpty();
     };
     // Seen from the first poll on, or over before it.
     const bool seen = QTest::qWaitFor(toolRuns, 10000);
@@ -164,7 +164,7 @@ QString tst_EndToEnd::windowsBuild(QProcess &marvane, const QString &built, QStr
         return "the tool did not end\n" + *log;
     if (!QTest::qWaitFor([&] { return QFileInfo(built).isFile(); }, 5000))
         return built + " was not built (the tool was " + (seen ? "" : "not ") + "seen)\n" + *log +
-               desktop.x("find", {QFileInfo(built).dir().path() + "/.."});
+               desktop.run("find", {QFileInfo(built).dir().path() + "/.."});
     return QString();
 }
 
@@ -175,18 +175,25 @@ void tst_EndToEnd::windowsPackage_data()
     // How marvane.exe is started: "pipe" by a program that hands it its output, as a
     // console would; "start menu" from the installer's Start-menu entry, through the
     // shell, as Explorer starts it: without standard handles.
+    // Where the tool is: "path" on the Windows PATH (WINEPATH), or "registered": in the
+    // Scripts folder of a Python put where its installer puts a per-user install by
+    // default, registered as it registers one, and not on PATH.
     QTest::addColumn<QString>("start");
     QTest::addColumn<bool>("ticked"); // 输出到桌面
+    QTest::addColumn<QString>("tool");
 
-    QTest::newRow("onto a desktop moved to OneDrive, output handed over") << "pipe" << true;
-    QTest::newRow("into dist of the working folder") << "pipe" << false;
-    QTest::newRow("installed, from the Start menu") << "start menu" << false;
+    QTest::newRow("onto a desktop moved to OneDrive, output handed over")
+        << "pipe" << true << "path";
+    QTest::newRow("into dist of the working folder") << "pipe" << false << "path";
+    QTest::newRow("installed, from the Start menu") << "start menu" << false << "path";
+    QTest::newRow("the tool of a per-user Python off PATH") << "pipe" << false << "registered";
 }
 
 void tst_EndToEnd::windowsPackage()
 {
     QFETCH(QString, start);
     QFETCH(bool, ticked);
+    QFETCH(QString, tool);
 
     QTemporaryDir caseRoot;
     QVERIFY(caseRoot.isValid());
@@ -209,6 +216,37 @@ void tst_EndToEnd::windowsPackage()
     QString work = dir.filePath("work");
     QProcess marvane;
     marvane.setProcessEnvironment(desktop.environment);
+    const QString pythonKey = "HKCU\\Software\\Python\\PythonCore\\3.11";
+    const QString python = profile + "/AppData/Local/Programs/Python/Python311";
+    if (tool == "registered") {
+        QProcessEnvironment environment = desktop.environment;
+        environment.remove("WINEPATH");
+        marvane.setProcessEnvironment(environment);
+        const QString folder = "C:\\users\\" + QFileInfo(profile).fileName() +
+                               "\\AppData\\Local\\Programs\\Python\\Python311\\";
+        const QString escaped = QString(folder).replace("\\", "\\\\");
+        const QString entries = "Windows Registry Editor Version 5.00\r\n\r\n[" + pythonKey +
+                                "]\r\n\"DisplayName\"=\"Python 3.11 (64-bit)\"\r\n"
+                                "\"SupportUrl\"=\"https://www.python.org/\"\r\n"
+                                "\"SysArchitecture\"=\"64bit\"\r\n\"SysVersion\"=\"3.11\"\r\n"
+                                "\"Version\"=\"3.11.3\"\r\n\r\n[" +
+                                pythonKey + "\\InstallPath]\r\n@=\"" + escaped +
+                                "\"\r\n\"ExecutablePath\"=\"" + escaped +
+                                "python.exe\"\r\n\"WindowedExecutablePath\"=\"" + escaped +
+                                "pythonw.exe\"\r\n\r\n[" + pythonKey + "\\PythonPath]\r\n@=\"" +
+                                escaped + "Lib\\\\;" + escaped + "DLLs\\\\\"\r\n";
+        QFile registration(dir.filePath("python.reg"));
+        QVERIFY(registration.open(QIODevice::WriteOnly));
+        registration.write("\xff\xfe");
+        registration.write(reinterpret_cast<const char *>(entries.utf16()), entries.size() * 2);
+        registration.close();
+        wineRun({"reg", "import", QDir::toNativeSeparators("Z:" + registration.fileName())});
+        QVERIFY2(wineRun({"reg", "query", pythonKey + "\\InstallPath"}).contains(folder),
+                 "the Python was not registered");
+        QVERIFY(QDir().mkpath(QFileInfo(python).path()));
+        QVERIFY(QFile::link(
+            QFileInfo(qEnvironmentVariable("MARVANE_WINDOWS_TOOL_DIR")).absolutePath(), python));
+    }
     if (start == "pipe") {
         if (ticked)
             wineRun({"reg", "add", shellFolders, "/v", "Desktop", "/t", "REG_EXPAND_SZ", "/d",
@@ -231,8 +269,7 @@ void tst_EndToEnd::windowsPackage()
     QVERIFY2(!window.isEmpty(),
              qPrintable("the window did not appear\n" + desktop.whyNotShown(marvane, true)));
     const int left = 700, top = 100;
-    desktop.x("xdotool",
-              {"windowmove", "--sync", window, QString::number(left), QString::number(top)});
+    desktop.moveWindow(window, QPoint(left, top));
     // Wine hands the program a drag from Linux as the file's URL: the tool gets the Linux
     // path, which it opens on the current drive.
     QString dragged = desktop.dragFile(dir.filePath("源 文件 &%#"), QPoint(left + 205, top + 100));
@@ -249,6 +286,10 @@ void tst_EndToEnd::windowsPackage()
     const QString failed = windowsBuild(marvane, built, &log);
     if (start == "pipe" && ticked)
         wineRun({"reg", "delete", shellFolders, "/v", "Desktop", "/f"});
+    if (tool == "registered") {
+        wineRun({"reg", "delete", "HKCU\\Software\\Python", "/f"});
+        QFile::remove(python);
+    }
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY(QFile::exists(work + "/问候 a.spec") && QFileInfo(work + "/build").isDir());
     // The tool writes its log to standard error: handed over, it reaches our pipe.
@@ -264,7 +305,7 @@ void tst_EndToEnd::windowsPackage()
     exe.close();
     // Its icon is the dropped one.
     const QString extracted = dir.filePath("extracted.ico");
-    desktop.x("wrestool", {"-x", "--type=14", "-o", extracted, built});
+    desktop.run("wrestool", {"-x", "--type=14", "-o", extracted, built});
     const QImage builtIcon(extracted, "ICO");
     const QImage dropped(icon, "ICO");
     QVERIFY(!builtIcon.isNull());
@@ -276,7 +317,7 @@ void tst_EndToEnd::windowsPackage()
     QVERIFY2(ran.open(QIODevice::ReadOnly), "the executable did not run");
     QCOMPARE(ran.readAll(), QByteArray("packaged and running"));
 
-    desktop.x("wineserver", {"-k"});
+    desktop.run("wineserver", {"-k"});
     marvane.waitForFinished(30000);
 }
 
