@@ -93,7 +93,7 @@ void tellTerminal(const QString &line)
 static QString registryString(HKEY key, const wchar_t *subKey, const wchar_t *value)
 {
     DWORD size = 0;
-    const DWORD types = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+    const DWORD types = RRF_RT_REG_SZ;
     if (RegGetValueW(key, subKey, value, types, nullptr, nullptr, &size) != ERROR_SUCCESS)
         return QString();
     std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
