@@ -41,6 +41,7 @@ private:
     {
         return desktop.run(program, arguments, timeout);
     }
+    QPoint at(int dx, int dy) const; // a point of the window on the screen
     void clickAt(int dx, int dy);
     QStringList awaitRecord();
     bool wine() const { return !windowsExe.isEmpty(); }
@@ -70,9 +71,14 @@ private:
     const QString icon = QString::fromUtf8("图 标 &%#/图标 %20&#.ico");
 };
 
+QPoint tst_Desktop::at(int dx, int dy) const
+{
+    return QPoint(left + qRound(dx * scale), top + qRound(dy * scale));
+}
+
 void tst_Desktop::clickAt(int dx, int dy)
 {
-    desktop.click(QPoint(left + qRound(dx * scale), top + qRound(dy * scale)));
+    desktop.click(at(dx, dy));
 }
 
 QStringList tst_Desktop::awaitRecord()
@@ -242,7 +248,7 @@ void tst_Desktop::windowProperties()
 
 void tst_Desktop::fileManagerDropAndClick()
 {
-    const QString dragged = desktop.dragFile(QDir(root.path()).filePath("中 x"), QPoint(905, 200));
+    const QString dragged = desktop.dragFile(QDir(root.path()).filePath("中 x"), at(205, 100));
     QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
 
     marvane.write("first line\n");
@@ -325,10 +331,8 @@ void tst_Desktop::inputDuringRun()
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(runs); }, 10000));
     // While the tool works: three presses, the check box, a click into the script box
     // and keys.
-    QList<QPoint> clicks{{200, 352}, {200, 352}, {200, 352}, {28, 357}, {200, 100}};
-    for (QPoint &at : clicks)
-        at = QPoint(left + qRound(at.x() * scale), top + qRound(at.y() * scale));
-    desktop.clickAllAndType(clicks, "typed");
+    desktop.clickAllAndType({at(200, 352), at(200, 352), at(200, 352), at(28, 357), at(200, 100)},
+                            "typed");
     QCOMPARE(awaitRecord(), arguments);
     setToolSleep(0);
     // A further run would have started by now.
@@ -370,10 +374,9 @@ void tst_Desktop::clearAndDropBoth()
     QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", distArgument()}));
 
     // A script and an icon, each from the file manager onto its box.
-    QString dragged =
-        desktop.dragFile(QDir(root.path()).filePath("中 x"), QPoint(left + 205, top + 100));
+    QString dragged = desktop.dragFile(QDir(root.path()).filePath("中 x"), at(205, 100));
     QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
-    dragged = desktop.dragFile(QFileInfo(iconPath()).path(), QPoint(left + 200, top + 280));
+    dragged = desktop.dragFile(QFileInfo(iconPath()).path(), at(200, 280));
     QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
     marvane.write("sixth line\n");
     clickAt(200, 352);
