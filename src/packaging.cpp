@@ -359,8 +359,6 @@ QString toolMissingMessage(const QStringList &fallbacks)
 
 void runTool(const QString &program, const QStringList &arguments)
 {
-    if (program.isEmpty())
-        return;
     QProcess tool;
     tool.setProgram(program);
     tool.setArguments(arguments);

@@ -246,7 +246,11 @@ public:
             from = QPoint(205, 100);
         }
         QTest::qWait(1000);
-        // The one file's icon stands at the top left of the folder view.
+        // The one file's icon stands at the top left of the folder view; the hand moves it
+        // to `to` in ten steps.
+        QList<QPoint> path;
+        for (int step = 1; step <= 10; ++step)
+            path << from + (to - from) * step / 10;
         if (wayland) {
             QStringList steps{"move",
                               device(from.x()),
@@ -257,26 +261,16 @@ public:
                               "1",
                               "pause",
                               "0.3"};
-            for (int step = 1; step <= 10; ++step) {
-                const QPoint at = from + (to - from) * step / 10;
+            for (const QPoint &at : path)
                 steps << "move" << device(at.x()) << device(at.y()) << "pause"
                       << "0.1";
-            }
-            steps << "pause"
-                  << "0.3"
-                  << "mouseup"
-                  << "1"
-                  << "pause"
-                  << "0.5";
-            vncDo(steps);
+            vncDo(steps + QStringList{"pause", "0.3", "mouseup", "1", "pause", "0.5"});
         } else {
             run("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()),
                             "sleep", "0.3", "mousedown", "1", "sleep", "0.2"});
-            for (int step = 1; step <= 10; ++step) {
-                const QPoint at = from + (to - from) * step / 10;
+            for (const QPoint &at : path)
                 run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()),
                                 "sleep", "0.1"});
-            }
             run("xdotool", {"sleep", "0.3", "mouseup", "1", "sleep", "0.5"});
         }
         fileManager.terminate();
