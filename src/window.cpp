@@ -24,6 +24,12 @@ WinDow::WinDow()
     qingchu_ui();
     zhuomian_ui();
     tishi_ui();
+    // The order the window reads in, not the order the controls were made in.
+    setTabOrder(wenjian, ico);
+    setTabOrder(ico, zhuomian);
+    setTabOrder(zhuomian, anniu);
+    setTabOrder(anniu, qingchu);
+    wenjian->setFocus();
 }
 
 void WinDow::wenjian_ui()
@@ -32,6 +38,11 @@ void WinDow::wenjian_ui()
     wenjian->resize(480, 200);
     wenjian->move(10, 10);
     wenjian->setPlaceholderText(QStringLiteral("请拖动py文件至此："));
+    // Tab moves on, as in every other field: a typed tab is no part of a path.
+    wenjian->setTabChangesFocus(true);
+    // Placeholders are not read out: a screen reader needs a name of its own.
+    wenjian->setAccessibleName(QStringLiteral("要打包的py文件"));
+    wenjian->setAccessibleDescription(QStringLiteral("请拖动py文件至此，或输入其路径，每行一个"));
 }
 
 void WinDow::ico_ui()
@@ -40,6 +51,9 @@ void WinDow::ico_ui()
     ico->resize(480, 100);
     ico->move(10, 230);
     ico->setPlaceholderText(QStringLiteral("请拖动ico文件至此："));
+    ico->setTabChangesFocus(true);
+    ico->setAccessibleName(QStringLiteral("exe的ico图标"));
+    ico->setAccessibleDescription(QStringLiteral("可以不填。请拖动ico文件至此，或输入其路径"));
 }
 
 void WinDow::anniu_ui()
@@ -70,7 +84,9 @@ void WinDow::tishi_ui()
     tishi = new QLabel(this);
     tishi->move(10, 365);
     tishi->setText(QStringLiteral("打包到桌面"));
-    tishi->setStyleSheet(QStringLiteral("background-color: rgb(255, 251, 100)"));
+    // The text colour goes with the background: a dark theme's light text on the yellow
+    // would be unreadable.
+    tishi->setStyleSheet(QStringLiteral("background-color: rgb(255, 251, 100); color: black"));
 }
 
 void WinDow::anniu_cao()

@@ -2,12 +2,14 @@
 #include "support.h"
 #include "window.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -36,6 +38,12 @@ private slots:
     void drops();
     void clear_data();
     void clear();
+    void keyboard_data();
+    void keyboard();
+    void accessibility_data();
+    void accessibility();
+    void hintContrast_data();
+    void hintContrast();
 
 private:
     QTemporaryDir *workDir = nullptr;
@@ -100,7 +108,8 @@ void tst_Window::layout_data()
     QTest::newRow("tishi size") << "tishi" << QByteArray("size") << natural;
     QTest::newRow("tishi text") << "tishi" << QByteArray("text") << QVariant(QString("打包到桌面"));
     QTest::newRow("tishi style") << "tishi" << QByteArray("styleSheet")
-                                 << QVariant(QString("background-color: rgb(255, 251, 100)"));
+                                 << QVariant(QString(
+                                        "background-color: rgb(255, 251, 100); color: black"));
     QTest::newRow("tishi visible") << "tishi" << QByteArray("visible") << QVariant(true);
 }
 
@@ -253,6 +262,142 @@ void tst_Window::clear()
     QCOMPARE(window.zhuomian->isChecked(), desktop);
     QCOMPARE(window.k, command);
     QCOMPARE(window.tishi->text(), QString("打包到桌面"));
+}
+
+void tst_Window::keyboard_data()
+{
+    // Keys pressed one after another from the moment the window opens, and the control
+    // that has the focus after each: Tab, Backtab (Shift+Tab), Ctrl+Tab, or text typed.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("focus");
+
+    QTest::newRow("tab forward") << QStringList{"Tab", "Tab", "Tab", "Tab", "Tab"}
+                                 << QStringList{"ico", "zhuomian", "anniu", "qingchu", "wenjian"};
+    QTest::newRow("shift+tab back")
+        << QStringList{"Backtab", "Backtab", "Backtab", "Backtab", "Backtab"}
+        << QStringList{"qingchu", "anniu", "zhuomian", "ico", "wenjian"};
+    QTest::newRow("ctrl+tab types no tab")
+        << QStringList{"Ctrl+Tab", "Tab", "Ctrl+Tab"} << QStringList{"wenjian", "ico", "ico"};
+    QTest::newRow("typing stays in the box") << QStringList{"a.py", "Tab", "b.ico", "Backtab"}
+                                             << QStringList{"wenjian", "ico", "ico", "wenjian"};
+}
+
+void tst_Window::keyboard()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, focus);
+
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.wenjian);
+    QString typed;
+    for (int i = 0; i < keys.size(); ++i) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        if (keys[i] == "Tab" || keys[i] == "Backtab") {
+            QTest::keyClick(target, keys[i] == "Tab" ? Qt::Key_Tab : Qt::Key_Backtab);
+        } else if (keys[i] == "Ctrl+Tab") {
+            QTest::keyClick(target, Qt::Key_Tab, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(target, keys[i]);
+            typed += keys[i];
+        }
+        QCOMPARE(QApplication::focusWidget(), control(window, focus[i]));
+    }
+    // What was typed, and no tab.
+    QCOMPARE(window.wenjian->toPlainText() + window.ico->toPlainText(), typed);
+}
+
+void tst_Window::accessibility_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("window") << "window" << int(QAccessible::Client) << "Marvane-0.4" << QString();
+    QTest::newRow("script box") << "wenjian" << int(QAccessible::EditableText) << "要打包的py文件"
+                                << "请拖动py文件至此，或输入其路径，每行一个";
+    QTest::newRow("icon box") << "ico" << int(QAccessible::EditableText) << "exe的ico图标"
+                              << "可以不填。请拖动ico文件至此，或输入其路径";
+    QTest::newRow("check box") << "zhuomian" << int(QAccessible::CheckBox) << "输出到桌面"
+                               << QString();
+    QTest::newRow("pack button") << "anniu" << int(QAccessible::Button) << "打包生成EXE"
+                                 << QString();
+    QTest::newRow("clear button") << "qingchu" << int(QAccessible::Button) << "清空" << QString();
+    QTest::newRow("hint") << "tishi" << int(QAccessible::StaticText) << "打包到桌面" << QString();
+}
+
+void tst_Window::accessibility()
+{
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface *interface =
+        QAccessible::queryAccessibleInterface(::control(window, control));
+    QVERIFY(interface);
+    QCOMPARE(int(interface->role()), role);
+    QCOMPARE(interface->text(QAccessible::Name), name);
+    QCOMPARE(interface->text(QAccessible::Description), description);
+    // Nothing changes on screen: the placeholders stay as they were.
+    QCOMPARE(window.wenjian->placeholderText(), QString("请拖动py文件至此："));
+}
+
+// Palettes that the desktop's platform theme hands the program.
+static QPalette themePalette(const QString &name)
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    if (name == "dark") {
+        // The colours of a common dark scheme (qt5ct's "darker", KDE's Breeze Dark).
+        palette.setColor(QPalette::Window, QColor(49, 54, 59));
+        palette.setColor(QPalette::WindowText, QColor(239, 240, 241));
+        palette.setColor(QPalette::Base, QColor(35, 38, 41));
+        palette.setColor(QPalette::Text, QColor(239, 240, 241));
+        palette.setColor(QPalette::Button, QColor(49, 54, 59));
+        palette.setColor(QPalette::ButtonText, QColor(239, 240, 241));
+    } else if (name == "high contrast") {
+        // Windows' "High Contrast Black".
+        palette.setColor(QPalette::Window, Qt::black);
+        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::Base, Qt::black);
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Button, Qt::black);
+        palette.setColor(QPalette::ButtonText, Qt::white);
+    }
+    return palette;
+}
+
+void tst_Window::hintContrast_data()
+{
+    QTest::addColumn<QString>("theme");
+
+    QTest::newRow("default") << "default";
+    QTest::newRow("dark") << "dark";
+    QTest::newRow("high contrast") << "high contrast";
+}
+
+void tst_Window::hintContrast()
+{
+    QFETCH(QString, theme);
+    const QPalette previous = QApplication::palette();
+    QApplication::setPalette(themePalette(theme));
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage hint = window.tishi->grab().toImage();
+    // The rest keeps the theme's colours.
+    const QColor checkBoxText = window.zhuomian->palette().color(QPalette::WindowText);
+    QApplication::setPalette(previous);
+
+    const double contrast = textContrast(hint);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString("contrast %1 : 1").arg(contrast, 0, 'f', 2)));
+    QCOMPARE(checkBoxText, themePalette(theme).color(QPalette::WindowText));
 }
 
 QTEST_MAIN(tst_Window)
