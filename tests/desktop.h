@@ -58,7 +58,9 @@ public:
         if (!started.isEmpty())
             return started;
         // A session bus of our own: without one, Qt and the file manager would each start
-        // a bus that outlives the test.
+        // a bus that outlives the test. It starts the services it activates in the
+        // session's environment (its display among them), as a desktop session's bus does.
+        bus.setProcessEnvironment(environment);
         bus.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
         if (!bus.waitForReadyRead(15000))
             return "dbus-daemon did not start";
@@ -195,6 +197,28 @@ public:
             vncDo({"type", text, "pause", "0.1"});
         else
             run("xdotool", {"type", "--delay", "20", text});
+    }
+
+    // Gives a newly shown window the keyboard focus, as a window manager does; sway does it
+    // by itself, Xvfb has no window manager.
+    void focusNewWindow(const QString &window) const
+    {
+        if (!wayland)
+            run("xdotool", {"windowfocus", "--sync", window});
+    }
+
+    // Presses keys one after another: "Tab", "Shift+Tab", "space".
+    void keys(const QStringList &names) const
+    {
+        if (wayland) {
+            QStringList actions;
+            for (const QString &name : names)
+                actions << "key" << name.toLower().replace('+', '-') << "pause"
+                        << "0.15";
+            vncDo(actions);
+            return;
+        }
+        run("xdotool", QStringList{"key", "--delay", "150"} + names);
     }
 
     // Saves what the window shows, in the screen's own pixels.

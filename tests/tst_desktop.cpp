@@ -28,6 +28,7 @@ private slots:
     void cleanupTestCase();
     void windowProperties_data();
     void windowProperties();
+    void keyboardOnly();
     void fileManagerDropAndClick();
     void terminal();
     void settingsAndScreenshot();
@@ -35,6 +36,8 @@ private slots:
     void resizeRefused();
     void clearAndDropBoth();
     void silentSessionBus();
+    void screenReader();
+    void darkTheme();
 
 private:
     QString run(const QString &program, const QStringList &arguments, int timeout = 10000)
@@ -70,6 +73,19 @@ private:
     const QString script = QString::fromUtf8("中 x/a &%#b.py");
     const QString icon = QString::fromUtf8("图 标 &%#/图标 %20&#.ico");
 };
+
+// Where a screenshot of the window shows the hint's yellow.
+static QRect hintArea(const QImage &image)
+{
+    QRect hint;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 240 && c.green() > 235 && c.blue() > 70 && c.blue() < 130)
+                hint |= QRect(x, y, 1, 1);
+        }
+    return hint;
+}
 
 QPoint tst_Desktop::at(int dx, int dy) const
 {
@@ -246,6 +262,35 @@ void tst_Desktop::windowProperties()
     QVERIFY2(output.contains(expected), qPrintable(output));
 }
 
+void tst_Desktop::keyboardOnly()
+{
+    // Keys alone from the moment the window opened: the script box has the focus.
+    desktop.focusNewWindow(window);
+    desktop.type("/tmp/keys/a b.py");
+    desktop.keys({"Tab"});
+    desktop.type("/tmp/keys/i.ico");
+    marvane.write("keys line\n"); // for the stand-in tool to read
+    desktop.keys({"Tab", "space", "Tab", "space"});
+    QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", "-i", "/tmp/keys/i.ico", "/tmp/keys/a b.py",
+                                         distArgument()}));
+
+    // On to "清空", then back along the chain: the pack button, the check box (unticked),
+    // the icon box, the script box; then forward to the pack button.
+    desktop.keys({"Tab", "space", "Shift+Tab", "Shift+Tab", "space", "Shift+Tab"});
+    desktop.type("/tmp/keys/j.ico");
+    desktop.keys({"Shift+Tab"});
+    desktop.type("/tmp/keys/b.py");
+    marvane.write("keys line\n");
+    desktop.keys({"Tab", "Tab", "Tab", "space"});
+    QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", "-i", "/tmp/keys/j.ico", "/tmp/keys/b.py"}));
+
+    // Both boxes emptied again, and the tool's output read, for the cases that follow.
+    desktop.keys({"Tab", "space"});
+    QTest::qWait(300);
+    marvane.readAllStandardOutput();
+    marvane.readAllStandardError();
+}
+
 void tst_Desktop::fileManagerDropAndClick()
 {
     const QString dragged = desktop.dragFile(QDir(root.path()).filePath("中 x"), at(205, 100));
@@ -293,13 +338,7 @@ void tst_Desktop::settingsAndScreenshot()
     QCOMPARE(image.size(), QSize(qRound(500 * f), qRound(400 * f)));
     // Every control whole and in place: the yellow hint where it was put, and the boxes
     // white around their middles.
-    QRect hint;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 240 && c.green() > 235 && c.blue() > 70 && c.blue() < 130)
-                hint |= QRect(x, y, 1, 1);
-        }
+    const QRect hint = hintArea(image);
     QVERIFY2(
         qAbs(hint.left() - 10 * f) <= 2 && qAbs(hint.top() - 365 * f) <= 2,
         qPrintable(QString("the hint's background lies at %1, %2").arg(hint.x()).arg(hint.y())));
@@ -413,6 +452,128 @@ void tst_Desktop::silentSessionBus()
     close(silent);
     QVERIFY2(shown, "the window did not appear");
     QVERIFY2(elapsed < 10000, qPrintable(QString("the window took %1 ms").arg(elapsed)));
+}
+
+// Starts a second window of the program on this desktop, with `variables` added to its
+// environment, and waits for it; empty, or what went wrong.
+static QString startSecond(QProcess &second, const QProcessEnvironment &base,
+                           const QStringList &variables, const Desktop &desktop, QString *window)
+{
+    QProcessEnvironment environment = base;
+    for (const QString &variable : variables)
+        environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    second.setProcessEnvironment(environment);
+    second.start(MARVANE_PATH, QStringList());
+    if (!second.waitForStarted())
+        return "the program did not start";
+    *window = desktop.awaitWindow("^Marvane-0\\.4$", 30000, second.processId());
+    return window->isEmpty() ? "the window did not appear\n" + desktop.whyNotShown(second, false)
+                             : QString();
+}
+
+void tst_Desktop::screenReader()
+{
+    if (wine() || desktop.wayland)
+        QSKIP("read on X11; Wine carries no UI Automation over to the accessibility bus");
+    // As a screen reader does: it turns accessibility on for the session, then reads the
+    // application's tree over the accessibility bus (at-spi2-core, pyatspi).
+    for (const char *property : {"string:IsEnabled", "string:ScreenReaderEnabled"})
+        run("dbus-send", {"--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+                          "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", property,
+                          "variant:boolean:true"});
+    QProcess second;
+    second.setWorkingDirectory(QDir(root.path()).filePath("work"));
+    QString secondWindow;
+    const QString started =
+        startSecond(second, marvane.processEnvironment(), {}, desktop, &secondWindow);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    desktop.focusNewWindow(secondWindow);
+    const QString pid = QString::number(second.processId());
+    QString problems;
+    const auto tree = [&] {
+        QProcess reader;
+        reader.setProcessEnvironment(desktop.environment);
+        reader.start("/usr/bin/python3", {SOURCE_DIR "/tests/atspi_tree.py", pid});
+        if (!reader.waitForFinished(30000))
+            reader.kill();
+        problems = QString::fromUtf8(reader.readAllStandardError());
+        return QString::fromUtf8(reader.readAllStandardOutput());
+    };
+    QString controls;
+    const bool read = QTest::qWaitFor(
+        [&] {
+            controls = tree();
+            return controls.contains("push button");
+        },
+        20000);
+    QVERIFY2(read, qPrintable("no controls read over the accessibility bus:\n" + problems));
+    const QStringList expected{
+        "text|要打包的py文件|请拖动py文件至此，或输入其路径，每行一个|focused",
+        "text|exe的ico图标|可以不填。请拖动ico文件至此，或输入其路径|",
+        "push button|打包生成EXE||",
+        "push button|清空||",
+        "check box|输出到桌面||",
+        "label|打包到桌面||",
+    };
+    QCOMPARE(controls.split('\n', Qt::SkipEmptyParts), expected);
+
+    // The focus as the screen reader follows it, Tab after Tab.
+    QStringList order;
+    for (int tab = 0; tab < 5; ++tab) {
+        desktop.keys({"Tab"});
+        QTest::qWait(300);
+        for (const QString &line : tree().split('\n'))
+            if (line.endsWith("|focused"))
+                order << line.section('|', 1, 1);
+    }
+    second.kill();
+    second.waitForFinished();
+    QCOMPARE(order,
+             (QStringList{"exe的ico图标", "输出到桌面", "打包生成EXE", "清空", "要打包的py文件"}));
+}
+
+void tst_Desktop::darkTheme()
+{
+    if (wine() || desktop.wayland)
+        QSKIP("once, on X11");
+    // qt5ct's (or qt6ct's) dark colour scheme, as a desktop's settings hand it to Qt.
+    const QString theme = QT_VERSION_MAJOR == 5 ? "qt5ct" : "qt6ct";
+    const QDir config(root.filePath("dark-config"));
+    QVERIFY(config.mkpath(theme));
+    QFile settings(config.filePath(theme + "/" + theme + ".conf"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(QString("[Appearance]\ncolor_scheme_path=/usr/share/%1/colors/darker.conf\n"
+                           "custom_palette=true\nstyle=Fusion\n")
+                       .arg(theme)
+                       .toUtf8());
+    settings.close();
+    QProcess second;
+    second.setWorkingDirectory(QDir(root.path()).filePath("work"));
+    QString secondWindow;
+    const QString started =
+        startSecond(second, marvane.processEnvironment(),
+                    {"QT_QPA_PLATFORMTHEME=" + theme, "XDG_CONFIG_HOME=" + config.path()}, desktop,
+                    &secondWindow);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    desktop.moveWindow(secondWindow, QPoint(100, 100));
+    QTest::qWait(500);
+    // Saved for the README as window-dark.png.
+    const QString shot = QDir::current().filePath("window-dark.png");
+    desktop.screenshot(secondWindow, shot);
+    second.kill();
+    second.waitForFinished();
+
+    const QImage image(shot);
+    QVERIFY(!image.isNull());
+    // The theme is in force: the window's own background is dark.
+    QVERIFY2(luminance(image.pixelColor(5, 395)) < 0.1,
+             qPrintable(image.pixelColor(5, 395).name()));
+    const QRect hint = hintArea(image);
+    QVERIFY2(
+        hint.width() >= 40 && hint.height() >= 12,
+        qPrintable(QString("the hint's yellow is %1 x %2").arg(hint.width()).arg(hint.height())));
+    const double contrast = textContrast(image.copy(hint));
+    QVERIFY2(contrast >= 4.5, qPrintable(QString("contrast %1 : 1").arg(contrast, 0, 'f', 2)));
 }
 
 QTEST_GUILESS_MAIN(tst_Desktop)
