@@ -212,9 +212,15 @@ public:
     {
         if (wayland) {
             QStringList actions;
-            for (const QString &name : names)
-                actions << "key" << name.toLower().replace('+', '-') << "pause"
+            for (const QString &name : names) {
+                // wayvnc gives a key symbol the modifiers its level needs: Tab comes
+                // without Shift, ISO_Left_Tab (0xfe20, which vncdo takes as a character)
+                // with it.
+                const QString key =
+                    name == "Shift+Tab" ? QString("shift-") + QChar(0xfe20) : name.toLower();
+                actions << "key" << key << "pause"
                         << "0.15";
+            }
             vncDo(actions);
             return;
         }
