@@ -1,3 +1,4 @@
+#include "consolehost.h"
 #include "sessionbus.h"
 #include "window.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char *argv[])
     // where a downloaded one may lie. The imports that are no KnownDLLs are delay-loaded
     // (see windows/delayload.cmake), so this covers them too.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // The copy of ourselves that runs the tool in a console window of its own.
+    if (isConsoleHost(argc, argv))
+        return consoleHostMain(argc, argv);
 #endif
     avoidSilentSessionBus();
     QApplication app(argc, argv);

@@ -13,6 +13,10 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include "consolehost.h"
+
+#include <QCoreApplication>
+
 #include <windows.h>
 
 // A .bat or .cmd would run under cmd.exe, which re-reads & and % in the paths.
@@ -37,35 +41,33 @@ static bool hasStandardOutput()
     return false;
 }
 
-// Makes the console we are attached to our standard streams, for the tool to inherit.
-static void useConsoleStreams()
-{
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const auto open = [&](const wchar_t *name) {
-        return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           &inheritable, OPEN_EXISTING, 0, nullptr);
-    };
-    SetStdHandle(STD_INPUT_HANDLE, open(L"CONIN$"));
-    SetStdHandle(STD_OUTPUT_HANDLE, open(L"CONOUT$"));
-    SetStdHandle(STD_ERROR_HANDLE, open(L"CONOUT$"));
-}
-
 // The tool's progress must show somewhere. Output handed to us (a console program's,
-// or redirected) is handed on; started from a console, the tool writes into it; started
-// from Explorer, with neither, the tool gets a console window of its own.
-static void prepareConsole(QProcess &tool)
+// or redirected) is handed on; started from a console, the tool writes into it. Started
+// from Explorer, with neither, false: the tool needs a console of its own.
+static bool haveConsole()
 {
     if (hasStandardOutput())
-        return;
+        return true;
     if (GetConsoleWindow() || AttachConsole(ATTACH_PARENT_PROCESS)) {
         useConsoleStreams();
-        return;
+        return true;
     }
-    tool.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+    return false;
+}
+
+// Runs a copy of the program that owns a new console window, and waits for it.
+static void runConsoleHost(const QStringList &arguments)
+{
+    QProcess host;
+    host.setProgram(QCoreApplication::applicationFilePath());
+    host.setArguments(arguments);
+    host.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
         args->flags &= ~CREATE_NO_WINDOW;
         args->flags |= CREATE_NEW_CONSOLE;
         args->startupInfo->dwFlags &= ~STARTF_USESTDHANDLES;
     });
+    host.start();
+    host.waitForFinished(-1);
 }
 
 void tellTerminal(const QString &line)
@@ -73,8 +75,11 @@ void tellTerminal(const QString &line)
     HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
     if (!handle || handle == INVALID_HANDLE_VALUE) {
         // A GUI program started from a console gets no handles of it: attach to it.
-        if (!GetConsoleWindow() && !AttachConsole(ATTACH_PARENT_PROCESS))
+        // Started from Explorer, the line gets a console window of its own.
+        if (!GetConsoleWindow() && !AttachConsole(ATTACH_PARENT_PROCESS)) {
+            runConsoleHost(consoleHostSay(line));
             return;
+        }
         useConsoleStreams();
         handle = GetStdHandle(STD_ERROR_HANDLE);
     }
@@ -233,8 +238,6 @@ static QString accountHome()
     return account ? QFile::decodeName(account->pw_dir) : QString();
 }
 
-static void prepareConsole(QProcess &) {}
-
 void tellTerminal(const QString &line)
 {
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
@@ -359,12 +362,17 @@ QString toolMissingMessage(const QStringList &fallbacks)
 
 void runTool(const QString &program, const QStringList &arguments)
 {
+#ifdef Q_OS_WIN
+    if (!haveConsole()) {
+        runConsoleHost(consoleHostRun(program, arguments));
+        return;
+    }
+#endif
     QProcess tool;
     tool.setProgram(program);
     tool.setArguments(arguments);
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.setInputChannelMode(QProcess::ForwardedInputChannel);
-    prepareConsole(tool);
     tool.start();
     tool.waitForFinished(-1);
 }

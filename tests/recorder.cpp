@@ -1,8 +1,10 @@
 // Stands in for the packaging tool: writes down what it was given.
 // RECORDER_OUT names a folder for "args" (NUL-separated, UTF-8), "cwd", a line appended
 // to "runs" as each run starts and, last, "marker". It works for 200 ms, or as many as
-// a file "sleep-ms" in that folder says. It writes RECORDER_SAY to
-// its standard output; with RECORDER_ECHO it echoes a line of its input there.
+// a file "sleep-ms" in that folder says. It writes RECORDER_SAY to its standard output
+// and RECORDER_WARN to its standard error; with RECORDER_ECHO it echoes a line of its
+// input there. It exits with RECORDER_EXIT, or aborts with RECORDER_CRASH set, or with
+// RECORDER_CRASH=segv dies of an access violation.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +79,8 @@ int main(int argc, char **argv)
 
     if (const char *say = std::getenv("RECORDER_SAY"))
         std::cout << say << std::endl;
+    if (const char *warn = std::getenv("RECORDER_WARN"))
+        std::cerr << warn << std::endl;
     if (std::getenv("RECORDER_ECHO")) {
         std::string line;
         std::getline(std::cin, line);
@@ -97,8 +101,11 @@ int main(int argc, char **argv)
         std::ofstream(dir / "marker") << "done";
     }
 
-    if (std::getenv("RECORDER_CRASH"))
+    if (const char *crash = std::getenv("RECORDER_CRASH")) {
+        if (std::string(crash) == "segv")
+            *static_cast<volatile int *>(nullptr) = 0;
         std::abort();
+    }
     const char *status = std::getenv("RECORDER_EXIT");
     return status ? std::atoi(status) : 0;
 }

@@ -12,6 +12,12 @@
 #include <QtTest>
 
 #ifdef Q_OS_WIN
+#include "consolehost.h"
+
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include <windows.h>
 #else
 #include <cstdio>
@@ -79,6 +85,97 @@ private:
 #endif
 };
 
+#ifdef Q_OS_WIN
+// As Explorer starts a program: no console and no standard streams, until destroyed.
+class AsFromExplorer
+{
+public:
+    AsFromExplorer()
+    {
+        for (int i = 0; i < 3; ++i)
+            streams[i] = GetStdHandle(names[i]);
+        FreeConsole();
+        for (DWORD name : names)
+            SetStdHandle(name, nullptr);
+    }
+    ~AsFromExplorer()
+    {
+        for (int i = 0; i < 3; ++i)
+            SetStdHandle(names[i], streams[i]);
+    }
+    AsFromExplorer(const AsFromExplorer &) = delete;
+    AsFromExplorer &operator=(const AsFromExplorer &) = delete;
+
+private:
+    const DWORD names[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE streams[3];
+};
+
+// Watches, from a thread of its own while a press holds the window, the console window
+// that the program opens: once `until` returns true for its text, it answers with
+// consolepeek's `answer` ("enter" or "close"). text() is what it last read.
+class ConsoleWatch
+{
+public:
+    ConsoleWatch(const QString &answer, std::function<bool(const QString &)> until)
+        : thread([this, answer, until] {
+              const QString file = dir.filePath("console.txt");
+              QElapsedTimer timer;
+              timer.start();
+              while (timer.elapsed() < 60000) {
+                  if (peek({"read", QString::number(GetCurrentProcessId()), file}) == 0) {
+                      QFile read(file);
+                      if (read.open(QIODevice::ReadOnly)) {
+                          const QString seen = QString::fromUtf8(read.readAll());
+                          {
+                              std::lock_guard<std::mutex> lock(mutex);
+                              last = seen;
+                          }
+                          if (until(seen)) {
+                              peek({answer, QString::number(GetCurrentProcessId())});
+                              return;
+                          }
+                      }
+                  }
+                  QThread::msleep(200);
+              }
+          })
+    {
+    }
+    ~ConsoleWatch()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    QString text()
+    {
+        if (thread.joinable())
+            thread.join();
+        return last;
+    }
+    // Whether a child of ours still has a console, as the program's copy would.
+    static bool consoleLeft()
+    {
+        return peek({"read", QString::number(GetCurrentProcessId()), QDir::temp().filePath("x")}) !=
+               2;
+    }
+
+private:
+    static int peek(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(CONSOLEPEEK_PATH, arguments);
+        if (!process.waitForFinished(20000))
+            return -1;
+        return process.exitCode();
+    }
+    QTemporaryDir dir;
+    std::mutex mutex;
+    QString last;
+    std::thread thread;
+};
+#endif
+
 // Each case gets a fresh working directory and record folder, and a `pyinstaller`
 // recorder first on PATH.
 class tst_Pack : public QObject
@@ -98,6 +195,11 @@ private slots:
     void failingTool_data();
     void failingTool();
 #ifdef Q_OS_WIN
+    void packagingAsFromExplorer_data()
+    {
+        packaging_data();
+    }
+    void packagingAsFromExplorer();
     void console_data();
     void console();
 #endif
@@ -301,6 +403,17 @@ void tst_Pack::packaging()
     QVERIFY(window.anniu->isEnabled());
 }
 
+#ifdef Q_OS_WIN
+// The same table on the road that a program started from Explorer takes: the tool runs in
+// the console of the program's copy, and every argument must reach it through one more
+// command line.
+void tst_Pack::packagingAsFromExplorer()
+{
+    const AsFromExplorer explorer;
+    packaging();
+}
+#endif
+
 void tst_Pack::noToolOnPath()
 {
     qputenv("PATH", QFile::encodeName(emptyDir.path()));
@@ -434,54 +547,127 @@ void tst_Pack::failingTool()
 #ifdef Q_OS_WIN
 void tst_Pack::console_data()
 {
-    QTest::addColumn<bool>("handedOn");   // standard output handed to us, or none at all
-    QTest::addColumn<QString>("console"); // what the tool was given
+    QTest::addColumn<bool>("handedOn");     // standard output handed to us, or none at all
+    QTest::addColumn<QString>("tool");      // RECORDER_EXIT or RECORDER_CRASH, "slow", "none"
+    QTest::addColumn<QString>("console");   // what the tool was given
+    QTest::addColumn<QString>("answer");    // what the user does to a console that stays
+    QTest::addColumn<QStringList>("shown"); // what the console that stays holds
 
-    QTest::newRow("output handed on") << true << "output";
-    // As Explorer starts a program: no console, no standard streams.
-    QTest::newRow("as from Explorer") << false << "console window, output";
+    const QStringList said{"said by the tool", "warned by the tool"};
+    QTest::newRow("output handed on") << true << "exit 0"
+                                      << "output" << QString() << QStringList();
+    // As Explorer starts a program: no console, no standard streams. The tool gets a
+    // console window of its own, which closes with it when it succeeds.
+    QTest::newRow("as from Explorer") << false << "exit 0"
+                                      << "console window, output" << QString() << QStringList();
+    QTest::newRow("as from Explorer, the tool fails")
+        << false << "exit 1"
+        << "console window, output"
+        << "enter"
+        << said + QStringList{"marvane: pyinstaller ended with exit status 1; press Enter to "
+                              "close this window."};
+    // Wine's debugger fills the console with its report, and its buffer keeps only the
+    // last rows.
+    QTest::newRow("as from Explorer, the tool crashes")
+        << false << "crash segv"
+        << "console window, output"
+        << "enter"
+        << QStringList{"marvane: pyinstaller ended with exit status 0xC0000005; press "
+                       "Enter to close this window."};
+    QTest::newRow("as from Explorer, the console closed during the run")
+        << false << "slow" << QString() << "close" << QStringList();
+    QTest::newRow("as from Explorer, no tool")
+        << false << "none" << QString() << "enter"
+        << QStringList{toolMissingMessage(toolFallbacks()), "Press Enter to close this window."};
 }
 
 void tst_Pack::console()
 {
     QFETCH(bool, handedOn);
+    QFETCH(QString, tool);
     QFETCH(QString, console);
-    const DWORD names[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-    HANDLE streams[3];
-    for (int i = 0; i < 3; ++i)
-        streams[i] = GetStdHandle(names[i]);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, shown);
+
+    if (tool.startsWith("exit "))
+        qputenv("RECORDER_EXIT", tool.mid(5).toLatin1());
+    if (tool.startsWith("crash "))
+        qputenv("RECORDER_CRASH", tool.mid(6).toLatin1());
+    if (tool == "none")
+        qputenv("PATH", QFile::encodeName(emptyDir.path()));
+    QFile sleep(outDir->filePath("sleep-ms"));
+    if (tool == "slow") {
+        QVERIFY(sleep.open(QIODevice::WriteOnly));
+        sleep.write("60000");
+        sleep.close();
+    }
+    qputenv("RECORDER_SAY", "said by the tool");
+    qputenv("RECORDER_WARN", "warned by the tool");
     HANDLE readEnd = nullptr;
+    HANDLE previousOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    std::unique_ptr<AsFromExplorer> explorer;
     if (handedOn) {
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         HANDLE writeEnd = nullptr;
         QVERIFY(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
         SetStdHandle(STD_OUTPUT_HANDLE, writeEnd);
-        qputenv("RECORDER_SAY", "said by the tool");
     } else {
-        FreeConsole();
-        for (DWORD name : names)
-            SetStdHandle(name, nullptr);
+        explorer.reset(new AsFromExplorer);
     }
     WinDow window;
     window.wenjian->setPlainText("file:///C:/a.py");
+    // The console that stays is read, then answered; one closed during the run is closed
+    // once the tool has started.
+    std::unique_ptr<ConsoleWatch> watch;
+    if (answer == "close")
+        watch.reset(new ConsoleWatch(answer, [&](const QString &) { return runs() > 0; }));
+    else if (!answer.isEmpty())
+        watch.reset(new ConsoleWatch(answer, [&](const QString &text) {
+            return text.contains("Enter to close this window");
+        }));
 
+    QElapsedTimer timer;
+    timer.start();
     QTest::mouseClick(window.anniu, Qt::LeftButton);
+    const qint64 held = timer.elapsed();
 
-    if (handedOn)
-        CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
-    for (int i = 0; i < 3; ++i)
-        SetStdHandle(names[i], streams[i]);
-    qunsetenv("RECORDER_SAY");
-    QFile record(outDir->filePath("console"));
-    QVERIFY(record.open(QIODevice::ReadOnly));
-    QVERIFY2(QString::fromUtf8(record.readAll()).endsWith(console), qPrintable(console));
+    const QString text = watch ? watch->text() : QString();
+    QVERIFY2(!ConsoleWatch::consoleLeft(), "a console window is left after the press");
     if (handedOn) {
         char said[64] = {};
         DWORD size = 0;
+        CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+        SetStdHandle(STD_OUTPUT_HANDLE, previousOutput);
         ReadFile(readEnd, said, sizeof said - 1, &size, nullptr);
         CloseHandle(readEnd);
         QCOMPARE(QByteArray(said).trimmed(), QByteArray("said by the tool"));
     }
+    const QStringList lines = text.split('\n');
+    for (const QString &line : shown)
+        QVERIFY2(lines.contains(line), qPrintable(line + "\nnot in:\n" + text));
+    if (!shown.isEmpty())
+        QCOMPARE(lines.filter("marvane:").size(), 1);
+    if (tool == "slow") {
+        // Closed, the console took the tool with it, and the window is back at once.
+        QVERIFY(!recorded());
+        QVERIFY2(held < 30000, qPrintable(QString::number(held)));
+        QVERIFY(sleep.remove());
+    }
+    if (!console.isEmpty()) {
+        QFile record(outDir->filePath("console"));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QVERIFY2(QString::fromUtf8(record.readAll()).endsWith(console), qPrintable(console));
+    }
+
+    // Started the same way, the window answers the next press, which runs the tool.
+    qunsetenv("RECORDER_EXIT");
+    qunsetenv("RECORDER_CRASH");
+    qunsetenv("RECORDER_SAY");
+    qunsetenv("RECORDER_WARN");
+    usePath(toolDir.path());
+    QFile::remove(outDir->filePath("marker"));
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    QVERIFY(recorded());
 }
 #endif
 
@@ -551,5 +737,19 @@ void tst_Pack::inputDuringRun()
     QCOMPARE(after[2], input == "pack" ? QString("2") : QString("1"));
 }
 
+#ifdef Q_OS_WIN
+// Here the test is the program: the copy of itself that the window starts for the tool's
+// console is a copy of the test.
+int main(int argc, char *argv[])
+{
+    if (isConsoleHost(argc, argv))
+        return consoleHostMain(argc, argv);
+    QApplication app(argc, argv);
+    tst_Pack test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#else
 QTEST_MAIN(tst_Pack)
+#endif
 #include "tst_pack.moc"

@@ -339,12 +339,12 @@ void tst_Window::accessibility()
     WinDow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QAccessibleInterface *interface =
+    QAccessibleInterface *accessible =
         QAccessible::queryAccessibleInterface(::control(window, control));
-    QVERIFY(interface);
-    QCOMPARE(int(interface->role()), role);
-    QCOMPARE(interface->text(QAccessible::Name), name);
-    QCOMPARE(interface->text(QAccessible::Description), description);
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
     // Nothing changes on screen: the placeholders stay as they were.
     QCOMPARE(window.wenjian->placeholderText(), QString("请拖动py文件至此："));
 }

@@ -1,0 +1,114 @@
+#include "consolehost.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstring>
+
+#include <windows.h>
+
+static const char runFlag[] = "--marvane-console-run";
+static const char sayFlag[] = "--marvane-console-say";
+
+QStringList consoleHostRun(const QString &program, const QStringList &arguments)
+{
+    return QStringList{QLatin1String(runFlag), program} + arguments;
+}
+
+QStringList consoleHostSay(const QString &line)
+{
+    return {QLatin1String(sayFlag), line};
+}
+
+bool isConsoleHost(int argc, char *argv[])
+{
+    return argc >= 3 && (std::strcmp(argv[1], runFlag) == 0 || std::strcmp(argv[1], sayFlag) == 0);
+}
+
+QString toolFailedMessage(quint32 exitStatus)
+{
+    // A crash ends a program with an NTSTATUS, which Windows' documents give in hex.
+    const QString status =
+        exitStatus >= 0x80000000u
+            ? QLatin1String("0x") + QString::number(exitStatus, 16).toUpper().rightJustified(8, '0')
+            : QString::number(exitStatus);
+    return QLatin1String("marvane: pyinstaller ended with exit status ") + status +
+           QLatin1String("; press Enter to close this window.");
+}
+
+void useConsoleStreams()
+{
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const auto open = [&](const wchar_t *name) {
+        return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inheritable, OPEN_EXISTING, 0, nullptr);
+    };
+    SetStdHandle(STD_INPUT_HANDLE, open(L"CONIN$"));
+    SetStdHandle(STD_OUTPUT_HANDLE, open(L"CONOUT$"));
+    SetStdHandle(STD_ERROR_HANDLE, open(L"CONOUT$"));
+}
+
+static void write(const QString &line)
+{
+    const QString text = line + QLatin1String("\r\n");
+    DWORD done = 0;
+    WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), reinterpret_cast<const wchar_t *>(text.utf16()),
+                  DWORD(text.size()), &done, nullptr);
+}
+
+static void waitForEnter()
+{
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    // What was typed while the tool ran is not the answer to this line.
+    FlushConsoleInputBuffer(input);
+    wchar_t typed[64];
+    DWORD count = 0;
+    while (ReadConsoleW(input, typed, 64, &count, nullptr) && count > 0) {
+        for (DWORD i = 0; i < count; ++i)
+            if (typed[i] == L'\r' || typed[i] == L'\n')
+                return;
+    }
+}
+
+int consoleHostMain(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The command line as Windows holds it, in UTF-16: argv went through the code page.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (!GetConsoleWindow())
+        AllocConsole();
+    useConsoleStreams();
+    if (arguments.at(1) == QLatin1String(sayFlag)) {
+        write(arguments.at(2));
+        write(QStringLiteral("Press Enter to close this window."));
+        waitForEnter();
+        return 0;
+    }
+    QProcess tool;
+    tool.setProgram(arguments.at(2));
+    tool.setArguments(arguments.mid(3));
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.setInputChannelMode(QProcess::ForwardedInputChannel);
+    tool.start();
+    if (!tool.waitForStarted(-1)) {
+        write(QLatin1String("marvane: ") + arguments.at(2) +
+              QLatin1String(" could not be started: ") + tool.errorString() +
+              QLatin1String("; press Enter to close this window."));
+        waitForEnter();
+        return 1;
+    }
+    // QProcess reports a crash without its status: ask Windows.
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(tool.processId()));
+    tool.waitForFinished(-1);
+    DWORD status = DWORD(tool.exitCode());
+    if (process) {
+        GetExitCodeProcess(process, &status);
+        CloseHandle(process);
+    }
+    if (status == 0)
+        return 0;
+    write(toolFailedMessage(quint32(status)));
+    waitForEnter();
+    return int(status);
+}
