@@ -1,9 +1,10 @@
-// Looks into the console window of the one child of process PARENT, as a user would:
+// Looks into a console window as a user would: that of a child of process PARENT, or,
+// where PARENT is a file name such as marvane.exe, of a process of that program:
 //   consolepeek read PARENT FILE   its text, line by line, into FILE (UTF-8), with the
 //                                  lines that the console wrapped joined again
 //   consolepeek enter PARENT       presses Enter in it
 //   consolepeek close PARENT       closes it, as its close button does
-// Exits with 2 when PARENT has no child with a console.
+// Exits with 2 when none of them has a console.
 #include <windows.h>
 
 #include <tlhelp32.h>
@@ -11,19 +12,25 @@
 #include <cwchar>
 #include <fstream>
 #include <string>
+#include <vector>
 
-static DWORD childOf(DWORD parent)
+// The processes that PARENT names: the children of a process id, or the processes of an
+// executable's file name.
+static std::vector<DWORD> candidates(const std::wstring &parent)
 {
+    const bool byName = parent.find_first_not_of(L"0123456789") != std::wstring::npos;
+    const DWORD id = byName ? 0 : DWORD(std::wcstoul(parent.c_str(), nullptr, 10));
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    DWORD child = 0;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !child;
+    std::vector<DWORD> found;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
          more = Process32NextW(snapshot, &entry))
-        if (entry.th32ParentProcessID == parent)
-            child = entry.th32ProcessID;
+        if (byName ? _wcsicmp(entry.szExeFile, parent.c_str()) == 0
+                   : entry.th32ParentProcessID == id)
+            found.push_back(entry.th32ProcessID);
     CloseHandle(snapshot);
-    return child;
+    return found;
 }
 
 static std::string utf8(const std::wstring &text)
@@ -47,9 +54,13 @@ int wmain(int argc, wchar_t **argv)
     if (argc < 3)
         return 1;
     const std::wstring command = argv[1];
-    const DWORD child = childOf(DWORD(std::wcstoul(argv[2], nullptr, 10)));
+    // The first of them that has a console.
     FreeConsole();
-    if (!child || !AttachConsole(child))
+    bool attached = false;
+    for (DWORD process : candidates(argv[2]))
+        if ((attached = AttachConsole(process)))
+            break;
+    if (!attached)
         return 2;
     if (command == L"read" && argc > 3) {
         const HANDLE output = open(L"CONOUT$");

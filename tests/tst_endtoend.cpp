@@ -32,6 +32,7 @@ private:
     bool wine() const { return !windowsExe.isEmpty(); }
     QString wineRun(const QStringList &arguments, int timeout = 120000);
     QString windowsBuild(QProcess &marvane, const QString &built, QString *log);
+    QString failedInConsole(const QString &window);
 
     const QString windowsExe = qEnvironmentVariable("MARVANE_WINDOWS_EXE");
     QTemporaryDir root;
@@ -168,6 +169,43 @@ QString tst_EndToEnd::windowsBuild(QProcess &marvane, const QString &built, QStr
     return QString();
 }
 
+// The console window that stays after the tool has failed: what it holds, and that Enter
+// closes it and gives the window back. Empty, or what went wrong.
+QString tst_EndToEnd::failedInConsole(const QString &window)
+{
+    // consolepeek, a Windows program, reads and answers the console of marvane.exe's copy.
+    const QString peek = QFileInfo(windowsExe).dir().filePath("tests/consolepeek.exe");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("console.txt");
+    QString text;
+    const bool stays = QTest::qWaitFor(
+        [&] {
+            wineRun({peek, "read", "marvane.exe", QDir::toNativeSeparators("Z:" + file)});
+            QFile read(file);
+            text = read.open(QIODevice::ReadOnly) ? QString::fromUtf8(read.readAll()) : QString();
+            return text.contains("Enter to close this window");
+        },
+        300000);
+    if (!stays)
+        return "no console window stayed with the tool's end:\n" + text;
+    // The tool's own word on the icon, then ours.
+    for (const char *expected : {"which exists but is not in the correct format",
+                                 "marvane: pyinstaller ended with exit status 1; press Enter"})
+        if (!text.contains(expected))
+            return QString("the console lacks \"%1\":\n%2").arg(expected, text);
+    const auto hostRuns = [&] {
+        return !desktop.run("pgrep", {"-f", "marvane-console"}).isEmpty();
+    };
+    if (!hostRuns())
+        return "the console's process is not marvane.exe's copy";
+    wineRun({peek, "enter", "marvane.exe"});
+    if (!QTest::qWaitFor([&] { return !hostRuns(); }, 15000))
+        return "Enter did not close the console window:\n" + text;
+    if (desktop.awaitWindow("^Marvane-0\\.4$", 5000) != window)
+        return "the window is gone";
+    return QString();
+}
+
 void tst_EndToEnd::windowsPackage_data()
 {
     if (!wine())
@@ -181,12 +219,22 @@ void tst_EndToEnd::windowsPackage_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<bool>("ticked"); // 输出到桌面
     QTest::addColumn<QString>("tool");
+    // The icon's format: "png" is one the tool refuses without Pillow, so that it fails.
+    QTest::addColumn<QString>("iconType");
 
     QTest::newRow("onto a desktop moved to OneDrive, output handed over")
-        << "pipe" << true << "path";
-    QTest::newRow("into dist of the working folder") << "pipe" << false << "path";
-    QTest::newRow("installed, from the Start menu") << "start menu" << false << "path";
-    QTest::newRow("the tool of a per-user Python off PATH") << "pipe" << false << "registered";
+        << "pipe" << true << "path"
+        << "ico";
+    QTest::newRow("into dist of the working folder") << "pipe" << false << "path"
+                                                     << "ico";
+    QTest::newRow("installed, from the Start menu") << "start menu" << false << "path"
+                                                    << "ico";
+    QTest::newRow("the tool of a per-user Python off PATH") << "pipe" << false << "registered"
+                                                            << "ico";
+    // Its message stays in its console window, until Enter.
+    QTest::newRow("installed, from the Start menu, the tool fails")
+        << "start menu" << false << "path"
+        << "png";
 }
 
 void tst_EndToEnd::windowsPackage()
@@ -194,6 +242,7 @@ void tst_EndToEnd::windowsPackage()
     QFETCH(QString, start);
     QFETCH(bool, ticked);
     QFETCH(QString, tool);
+    QFETCH(QString, iconType);
 
     QTemporaryDir caseRoot;
     QVERIFY(caseRoot.isValid());
@@ -206,8 +255,11 @@ void tst_EndToEnd::windowsPackage()
                "with open(os.path.join(os.path.dirname(sys.executable), 'ran.txt'), 'w') as f:\n"
                "    f.write('packaged and running')\n");
     file.close();
-    const QString icon = dir.filePath("icon/图标.ico");
-    QVERIFY(QFile::copy(SOURCE_DIR "/pussy.ico", icon));
+    const QString icon = dir.filePath("icon/图标." + iconType);
+    if (iconType == "png")
+        QVERIFY(QImage(SOURCE_DIR "/pussy.ico").save(icon, "PNG"));
+    else
+        QVERIFY(QFile::copy(SOURCE_DIR "/pussy.ico", icon));
 
     const QDir c(qEnvironmentVariable("WINEPREFIX") + "/drive_c");
     const QString profile = c.filePath("users/" + qEnvironmentVariable("USER", "root"));
@@ -282,6 +334,14 @@ void tst_EndToEnd::windowsPackage()
 
     const QString built =
         ticked ? profile + "/OneDrive/Desktop/dist/问候 a.exe" : work + "/dist/问候 a.exe";
+    if (iconType == "png") {
+        const QString failed = failedInConsole(window);
+        desktop.run("wineserver", {"-k"});
+        marvane.waitForFinished(30000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(!QFile::exists(built));
+        return;
+    }
     QString log;
     const QString failed = windowsBuild(marvane, built, &log);
     if (start == "pipe" && ticked)
