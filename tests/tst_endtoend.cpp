@@ -312,8 +312,8 @@ void tst_EndToEnd::windowsPackage()
         wineRun({installer, "/S"});
         work = c.filePath("users/Public/Documents/Marvane");
         // The installed program works on drive C:, where the drive-less Linux path of a
-        // drop from the Linux file manager lands: C:'s /tmp is made the Linux one.
-        QVERIFY(QFile::link("/tmp", c.filePath("tmp")));
+        // drop from the Linux file manager lands: C:'s /tmp is made the Linux one, once.
+        QVERIFY(QFileInfo(c.filePath("tmp")).isSymLink() || QFile::link("/tmp", c.filePath("tmp")));
         marvane.start("wine", {"start", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\"
                                         "Programs\\Marvane\\Marvane.lnk"});
     }
