@@ -1,6 +1,10 @@
 #include "window.h"
-#include "packaging.h"
+#include "arguments.h"
+#include "boxpaths.h"
+#include "desktopfolder.h"
+#include "findtool.h"
 #include "queuedinput.h"
+#include "runtool.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

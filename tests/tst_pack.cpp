@@ -1,4 +1,4 @@
-#include "packaging.h"
+#include "findtool.h"
 #include "support.h"
 #include "window.h"
 

@@ -1,4 +1,7 @@
-#include "packaging.h"
+#include "arguments.h"
+#include "boxpaths.h"
+#include "desktopfolder.h"
+#include "findtool.h"
 #include "support.h"
 
 #include <QDir>

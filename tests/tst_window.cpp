@@ -1,4 +1,4 @@
-#include "packaging.h"
+#include "boxpaths.h"
 #include "support.h"
 #include "window.h"
 

@@ -1,8 +1,5 @@
 #include "sessionbus.h"
 
-#include <QtGlobal>
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include <QByteArray>
 #include <QList>
 
@@ -62,6 +59,3 @@ void avoidSilentSessionBus(int timeoutMs)
     if (silent)
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/silent-session-bus");
 }
-#else
-void avoidSilentSessionBus(int) {}
-#endif

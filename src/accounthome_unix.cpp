@@ -1,0 +1,12 @@
+#include "accounthome.h"
+
+#include <QFile>
+
+#include <pwd.h>
+#include <unistd.h>
+
+QString accountHome()
+{
+    const passwd *account = getpwuid(getuid());
+    return account ? QFile::decodeName(account->pw_dir) : QString();
+}

@@ -1,0 +1,7 @@
+#include "accounthome.h"
+
+// Windows always sets UserProfile.
+QString accountHome()
+{
+    return QString();
+}

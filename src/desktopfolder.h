@@ -1,0 +1,11 @@
+#ifndef DESKTOPFOLDER_H
+#define DESKTOPFOLDER_H
+
+#include <QProcessEnvironment>
+#include <QString>
+
+// Where "输出到桌面" sends the executable: dist in the desktop folder that the platform
+// names, else in Desktop under the profile (UserProfile, else the home folder).
+QString desktopDistFolder(const QProcessEnvironment &environment);
+
+#endif

@@ -1,0 +1,23 @@
+#include "accounthome.h"
+#include "findtool.h"
+
+#include <QDir>
+
+QString toolExecutableName()
+{
+    return QStringLiteral("pyinstaller");
+}
+
+QString toolInstallCommand()
+{
+    return QStringLiteral("pipx install pyinstaller");
+}
+
+QStringList toolFallbacks()
+{
+    // pipx links the tool here, and pip install --user puts it here.
+    QString home = QDir::homePath();
+    if (QDir(home).isRoot() && !accountHome().isEmpty())
+        home = accountHome();
+    return {QDir(home).filePath(QStringLiteral(".local/bin/pyinstaller"))};
+}

@@ -1,0 +1,79 @@
+#include "consolehost.h"
+#include "runtool.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <windows.h>
+
+static bool hasStandardOutput()
+{
+    for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE handle = GetStdHandle(which);
+        if (handle && handle != INVALID_HANDLE_VALUE)
+            return true;
+    }
+    return false;
+}
+
+// The tool's progress must show somewhere. Output handed to us (a console program's,
+// or redirected) is handed on; started from a console, the tool writes into it. Started
+// from Explorer, with neither, false: the tool needs a console of its own.
+static bool haveConsole()
+{
+    if (hasStandardOutput())
+        return true;
+    if (GetConsoleWindow() || AttachConsole(ATTACH_PARENT_PROCESS)) {
+        useConsoleStreams();
+        return true;
+    }
+    return false;
+}
+
+// Runs a copy of the program that owns a new console window, and waits for it.
+static void runConsoleHost(const QStringList &arguments)
+{
+    QProcess host;
+    host.setProgram(QCoreApplication::applicationFilePath());
+    host.setArguments(arguments);
+    host.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+        args->flags &= ~CREATE_NO_WINDOW;
+        args->flags |= CREATE_NEW_CONSOLE;
+        args->startupInfo->dwFlags &= ~STARTF_USESTDHANDLES;
+    });
+    host.start();
+    host.waitForFinished(-1);
+}
+
+void tellTerminal(const QString &line)
+{
+    HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (!handle || handle == INVALID_HANDLE_VALUE) {
+        // A GUI program started from a console gets no handles of it: attach to it.
+        // Started from Explorer, the line gets a console window of its own.
+        if (!GetConsoleWindow() && !AttachConsole(ATTACH_PARENT_PROCESS)) {
+            runConsoleHost(consoleHostSay(line));
+            return;
+        }
+        useConsoleStreams();
+        handle = GetStdHandle(STD_ERROR_HANDLE);
+    }
+    const QString text = line + QLatin1String("\r\n");
+    DWORD done = 0;
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        WriteConsoleW(handle, reinterpret_cast<const wchar_t *>(text.utf16()), DWORD(text.size()),
+                      &done, nullptr);
+    } else {
+        const QByteArray bytes = text.toUtf8();
+        WriteFile(handle, bytes.constData(), DWORD(bytes.size()), &done, nullptr);
+    }
+}
+
+void runTool(const QString &program, const QStringList &arguments)
+{
+    if (haveConsole())
+        runToolOnOwnStreams(program, arguments);
+    else
+        runConsoleHost(consoleHostRun(program, arguments));
+}

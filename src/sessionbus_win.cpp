@@ -1,0 +1,4 @@
+#include "sessionbus.h"
+
+// Qt for Windows uses no session bus.
+void avoidSilentSessionBus(int) {}
