@@ -309,13 +309,15 @@ void tst_EndToEnd::windowsPackage()
         const QString installer =
             qEnvironmentVariable("MARVANE_PACKAGES_DIR") + "/Marvane-0.4-win64.exe";
         QVERIFY2(QFile::exists(installer), qPrintable(installer + ": packaging/make makes it"));
+        // As a user without administrator rights installs it: for the current user.
         wineRun({installer, "/S"});
-        work = c.filePath("users/Public/Documents/Marvane");
+        work = profile + "/Documents/Marvane";
         // The installed program works on drive C:, where the drive-less Linux path of a
         // drop from the Linux file manager lands: C:'s /tmp is made the Linux one, once.
         QVERIFY(QFileInfo(c.filePath("tmp")).isSymLink() || QFile::link("/tmp", c.filePath("tmp")));
-        marvane.start("wine", {"start", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\"
-                                        "Programs\\Marvane\\Marvane.lnk"});
+        marvane.start("wine", {"start", "C:\\users\\" + QFileInfo(profile).fileName() +
+                                            "\\AppData\\Roaming\\Microsoft\\Windows\\Start "
+                                            "Menu\\Programs\\Marvane\\Marvane.lnk"});
     }
     const QString window = desktop.awaitWindow("^Marvane-0\\.4$", 90000);
     QVERIFY2(!window.isEmpty(),

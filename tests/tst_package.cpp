@@ -120,7 +120,10 @@ private slots:
     void versionResource_data();
     void versionResource();
     void fileIcon();
+    void installerManifest();
+    void installer_data();
     void installer();
+    void installersSideBySide();
     void portableZip();
     void importTable();
     void plantedDlls();
@@ -133,6 +136,7 @@ private:
     bool windowShown(const QString &title, QString *window);
     QStringList missingNotices(const QDir &folder);
     QString windowWithIcon(QProcess &program);
+    void useFreshPrefix(const QString &name);
 
     const QDir packages{QStringLiteral(PACKAGES_DIR)};
     const QString exe = QStringLiteral(MARVANE_WINDOWS_EXE);
@@ -318,46 +322,162 @@ QString tst_Package::windowWithIcon(QProcess &program)
     return seen;
 }
 
+// The Wine prefix of the cases that follow: a new Windows, with nothing installed yet.
+void tst_Package::useFreshPrefix(const QString &name)
+{
+    run("wineserver", {"-k"});
+    const QString prefix = root.filePath(name);
+    QDir(prefix).removeRecursively();
+    environment.insert("WINEPREFIX", prefix);
+}
+
+// The installer asks for no rights: Windows elevates only a program whose manifest
+// asks for it.
+void tst_Package::installerManifest()
+{
+    const QByteArray manifest =
+        run("wrestool", {"-x", "--raw", "--type=24", packages.filePath("Marvane-0.4-win64.exe")});
+    QVERIFY2(manifest.contains("requestedExecutionLevel level=\"asInvoker\""),
+             manifest.constData());
+}
+
+// Where each mode puts the program, its Start-menu entry, its working folder and its
+// uninstall entry, as seen from Linux in the prefix (C: is drive_c) and from Windows.
+struct InstallMode
+{
+    QStringList arguments;
+    QString folder; // under drive_c
+    QString menu;   // under drive_c
+    QString work;   // under drive_c
+    QString hive;   // of the uninstall entry
+    QString windowsFolder;
+    QString windowsMenu;
+};
+Q_DECLARE_METATYPE(InstallMode)
+
+static InstallMode installMode(const QString &mode)
+{
+    const QString user = qEnvironmentVariable("USER", "root");
+    if (mode == "all users")
+        return {{"/S", "/ALLUSERS"},
+                "Program Files/Marvane",
+                "ProgramData/Microsoft/Windows/Start Menu/Programs/Marvane",
+                "users/Public/Documents/Marvane",
+                "HKLM",
+                "C:\\Program Files\\Marvane",
+                "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Marvane"};
+    return {{"/S"},
+            "users/" + user + "/AppData/Local/Programs/Marvane",
+            "users/" + user + "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Marvane",
+            "users/" + user + "/Documents/Marvane",
+            "HKCU",
+            "C:\\users\\" + user + "\\AppData\\Local\\Programs\\Marvane",
+            "C:\\users\\" + user +
+                "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Marvane"};
+}
+
+static const QString uninstallKey =
+    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Marvane";
+
+void tst_Package::installer_data()
+{
+    QTest::addColumn<InstallMode>("mode");
+    QTest::addColumn<InstallMode>("other"); // where this mode must write nothing
+
+    // The default: no administrator rights needed.
+    QTest::newRow("for the current user")
+        << installMode("current user") << installMode("all users");
+    QTest::newRow("for all users, /ALLUSERS")
+        << installMode("all users") << installMode("current user");
+}
+
 void tst_Package::installer()
 {
-    const QDir c(root.filePath("wineprefix/drive_c"));
-    const QString folder = c.filePath("Program Files/Marvane");
-    const QString menu = c.filePath("ProgramData/Microsoft/Windows/Start Menu/Programs/Marvane");
-    const QString work = c.filePath("users/Public/Documents/Marvane");
-    const QString key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Marvane";
+    QFETCH(InstallMode, mode);
+    QFETCH(InstallMode, other);
+    useFreshPrefix("wineprefix-installer");
+    const QDir c(environment.value("WINEPREFIX") + "/drive_c");
+    const QString folder = c.filePath(mode.folder);
+    const QString menu = c.filePath(mode.menu);
+    const QString work = c.filePath(mode.work);
+    const QString key = mode.hive + uninstallKey;
 
-    run(QStringLiteral(WINE_RUN), {packages.filePath("Marvane-0.4-win64.exe"), "/S"});
+    // Twice: a second install in the same mode replaces the first.
+    for (int install = 0; install < 2; ++install)
+        run(QStringLiteral(WINE_RUN),
+            QStringList{packages.filePath("Marvane-0.4-win64.exe")} + mode.arguments);
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
              (QStringList{"README.txt", "Uninstall.exe", "marvane.exe", "pussy.ico"}));
     QVERIFY(QFile::exists(folder + "/licenses/THIRD-PARTY.md"));
-    QVERIFY(QFile::exists(menu + "/Marvane.lnk"));
+    QCOMPARE(QDir(menu).entryList(QDir::Files), QStringList{"Marvane.lnk"});
     const QStringList missing = missingNotices(QDir(folder));
     QVERIFY2(missing.isEmpty(), qPrintable("notices missing: " + missing.join(", ")));
     QVERIFY(QFile::exists(work + "/pussy.ico"));
-    const QByteArray entry = run("wine", {"reg", "query", key});
-    QVERIFY2(entry.contains("DisplayIcon    REG_SZ    C:\\Program Files\\Marvane\\marvane.exe"),
-             entry.constData());
-    QVERIFY(entry.contains("DisplayName    REG_SZ    Marvane 0.4"));
+    const QString entry = QString::fromUtf8(run("wine", {"reg", "query", key}));
+    for (const QString &value :
+         {"DisplayName    REG_SZ    Marvane 0.4", "DisplayVersion    REG_SZ    0.4",
+          "Publisher    REG_SZ    Marvane developers",
+          "DisplayIcon    REG_SZ    " + mode.windowsFolder + "\\marvane.exe",
+          "InstallLocation    REG_SZ    " + mode.windowsFolder,
+          "UninstallString    REG_SZ    \"" + mode.windowsFolder + "\\Uninstall.exe\"",
+          QString("NoModify    REG_DWORD    0x1"), QString("NoRepair    REG_DWORD    0x1"),
+          QString("EstimatedSize    REG_DWORD    0x")})
+        QVERIFY2(entry.contains(value), qPrintable(value + " not in:\n" + entry));
+    // Nothing in the other mode's places.
+    QVERIFY(!QFile::exists(c.filePath(other.folder)));
+    QVERIFY(!QFile::exists(c.filePath(other.menu)));
+    QVERIFY(!QFile::exists(c.filePath(other.work)));
+    QVERIFY(!run("wine", {"reg", "query", other.hive + uninstallKey}).contains("DisplayName"));
 
     // Started from the Start menu: it works in its folder, where it finds its icon.
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start("wine", {"start", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
-                                    "Marvane\\Marvane.lnk"});
+    program.start("wine", {"start", mode.windowsMenu + "\\Marvane.lnk"});
     const QString shown = windowWithIcon(program);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
-    // The uninstaller runs from a copy of itself; everything goes.
-    run("wine", {"C:\\Program Files\\Marvane\\Uninstall.exe", "/S"});
+    // The uninstaller runs from a copy of itself; everything of its mode goes, but for
+    // what the user made in the working folder.
+    QFile made(work + "/mine.py");
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
+    run("wine", {mode.windowsFolder + "\\Uninstall.exe", "/S"});
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(folder), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(menu), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(work), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(work).entryList(QDir::Files), QStringList{"mine.py"}, 10000);
     QVERIFY(!run("wine", {"reg", "query", key}).contains("DisplayName"));
     run("wineserver", {"-k"});
 }
 
+// Both modes in one Windows; one removed, the other still works.
+void tst_Package::installersSideBySide()
+{
+    useFreshPrefix("wineprefix-both");
+    const InstallMode mine = installMode("current user");
+    const InstallMode all = installMode("all users");
+    const QDir c(environment.value("WINEPREFIX") + "/drive_c");
+    for (const InstallMode &mode : {mine, all})
+        run(QStringLiteral(WINE_RUN),
+            QStringList{packages.filePath("Marvane-0.4-win64.exe")} + mode.arguments);
+    for (const InstallMode &mode : {mine, all})
+        QVERIFY2(QFile::exists(c.filePath(mode.folder + "/marvane.exe")), qPrintable(mode.folder));
+
+    run("wine", {mine.windowsFolder + "\\Uninstall.exe", "/S"});
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(c.filePath(mine.folder)), 60000);
+    QVERIFY(!run("wine", {"reg", "query", mine.hive + uninstallKey}).contains("DisplayName"));
+    QVERIFY(QFile::exists(c.filePath(all.folder + "/marvane.exe")));
+    QVERIFY(QFile::exists(c.filePath(all.menu + "/Marvane.lnk")));
+    QVERIFY(run("wine", {"reg", "query", all.hive + uninstallKey}).contains("DisplayName"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start("wine", {"start", all.windowsMenu + "\\Marvane.lnk"});
+    const QString shown = windowWithIcon(program);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+}
+
 void tst_Package::portableZip()
 {
+    useFreshPrefix("wineprefix");
     const QString folder = root.filePath("unpacked");
     run("unzip", {"-q", packages.filePath("Marvane-0.4-win64.zip"), "-d", folder});
     const QDir unpacked(folder + "/Marvane-0.4-win64");
