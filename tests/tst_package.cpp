@@ -322,13 +322,17 @@ QString tst_Package::windowWithIcon(QProcess &program)
     return seen;
 }
 
-// The Wine prefix of the cases that follow: a new Windows, with nothing installed yet.
+// The Wine prefix of the cases that follow: a new Windows, with nothing installed yet,
+// and a home of its own, which Wine links the user's Documents and Desktop to.
 void tst_Package::useFreshPrefix(const QString &name)
 {
     run("wineserver", {"-k"});
     const QString prefix = root.filePath(name);
     QDir(prefix).removeRecursively();
+    QDir(prefix + "-home").removeRecursively();
+    QVERIFY(QDir().mkpath(prefix + "-home"));
     environment.insert("WINEPREFIX", prefix);
+    environment.insert("HOME", prefix + "-home");
 }
 
 // The installer asks for no rights: Windows elevates only a program whose manifest
@@ -414,14 +418,14 @@ void tst_Package::installer()
     QVERIFY2(missing.isEmpty(), qPrintable("notices missing: " + missing.join(", ")));
     QVERIFY(QFile::exists(work + "/pussy.ico"));
     const QString entry = QString::fromUtf8(run("wine", {"reg", "query", key}));
-    for (const QString &value :
-         {"DisplayName    REG_SZ    Marvane 0.4", "DisplayVersion    REG_SZ    0.4",
-          "Publisher    REG_SZ    Marvane developers",
-          "DisplayIcon    REG_SZ    " + mode.windowsFolder + "\\marvane.exe",
-          "InstallLocation    REG_SZ    " + mode.windowsFolder,
-          "UninstallString    REG_SZ    \"" + mode.windowsFolder + "\\Uninstall.exe\"",
-          QString("NoModify    REG_DWORD    0x1"), QString("NoRepair    REG_DWORD    0x1"),
-          QString("EstimatedSize    REG_DWORD    0x")})
+    for (const QString &value : QStringList{
+             "DisplayName    REG_SZ    Marvane 0.4", "DisplayVersion    REG_SZ    0.4",
+             "Publisher    REG_SZ    Marvane developers",
+             "DisplayIcon    REG_SZ    " + mode.windowsFolder + "\\marvane.exe",
+             "InstallLocation    REG_SZ    " + mode.windowsFolder,
+             "UninstallString    REG_SZ    \"" + mode.windowsFolder + "\\Uninstall.exe\"",
+             QString("NoModify    REG_DWORD    0x1"), QString("NoRepair    REG_DWORD    0x1"),
+             QString("EstimatedSize    REG_DWORD    0x")})
         QVERIFY2(entry.contains(value), qPrintable(value + " not in:\n" + entry));
     // Nothing in the other mode's places.
     QVERIFY(!QFile::exists(c.filePath(other.folder)));
