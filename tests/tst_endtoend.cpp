@@ -319,6 +319,9 @@ void tst_EndToEnd::windowsPackage()
                                             "\\AppData\\Roaming\\Microsoft\\Windows\\Start "
                                             "Menu\\Programs\\Marvane\\Marvane.lnk"});
     }
+    // What a row before left in the same working folder is no sign of this run.
+    if (iconType == "png")
+        QFile::remove(work + "/dist/问候 a.exe");
     const QString window = desktop.awaitWindow("^Marvane-0\\.4$", 90000);
     QVERIFY2(!window.isEmpty(),
              qPrintable("the window did not appear\n" + desktop.whyNotShown(marvane, true)));
