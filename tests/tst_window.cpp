@@ -182,6 +182,13 @@ void tst_Window::drops_data()
                                   << QList<QByteArray>{"/tmp/i&%#.ico"}
                                   << QString("file:///tmp/i&%25%23.ico")
                                   << QStringList{"/tmp/i&%#.ico"};
+    // Tab moves the focus, but a tab in a dropped file's name stays in its path.
+    QTest::newRow("url with a tab")
+        << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/a\tb.py"}
+        << QString("file:///tmp/a%09b.py") << QStringList{"/tmp/a\tb.py"};
+    QTest::newRow("file manager text with a tab")
+        << "wenjian" << QByteArray("text/plain") << QList<QByteArray>{"file:///tmp/a%09b.py\r\n"}
+        << QString("file:///tmp/a%09b.py\n") << QStringList{"/tmp/a\tb.py"};
     QTest::newRow("second drop adds")
         << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/1.py", "/tmp/2.py"}
         << QString("file:///tmp/1.pyfile:///tmp/2.py") << QStringList{"/tmp/1.py", "/tmp/2.py"};
