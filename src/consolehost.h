@@ -23,7 +23,4 @@ int consoleHostMain(int argc, char *argv[]);
 // Makes the console we are attached to our standard streams, for a tool to inherit.
 void useConsoleStreams();
 
-// What the copy says when the tool has failed.
-QString toolFailedMessage(quint32 exitStatus);
-
 #endif

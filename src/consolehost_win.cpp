@@ -25,7 +25,8 @@ bool isConsoleHost(int argc, char *argv[])
     return argc >= 3 && (std::strcmp(argv[1], runFlag) == 0 || std::strcmp(argv[1], sayFlag) == 0);
 }
 
-QString toolFailedMessage(quint32 exitStatus)
+// What the copy says when the tool has failed.
+static QString toolFailedMessage(quint32 exitStatus)
 {
     // A crash ends a program with an NTSTATUS, which Windows' documents give in hex.
     const QString status =
