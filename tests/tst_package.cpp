@@ -126,6 +126,7 @@ private slots:
     void installersSideBySide();
     void portableZip();
     void importTable();
+    void programSize();
     void plantedDlls();
     void debianPackage();
     void checksums();
@@ -166,18 +167,14 @@ QStringList tst_Package::missingNotices(const QDir &folder)
 {
     static const QHash<QString, QStringList> notices{
         {"Qt6Core", {"Qt", "double-conversion", "TinyCBOR", "easing", "BLAKE2", "hashes"}},
-        {"Qt6Gui", {"Qt", "MD4C", "ICC"}},
+        {"Qt6Gui", {"Qt", "ICC"}},
         {"Qt6Widgets", {"Qt"}},
         {"Qt6EntryPoint", {"Qt"}},
         {"qwindows", {"Qt"}},
         {"qwindowsvistastyle", {"Qt"}},
         {"qico", {"Qt"}},
-        {"qgif", {"Qt"}},
-        {"qjpeg", {"Qt"}},
         {"Qt6BundledZLIB", {"zlib"}},
         {"Qt6BundledLibpng", {"libpng"}},
-        {"Qt6BundledLibjpeg", {"libjpeg-turbo"}},
-        {"Qt6BundledFreetype", {"FreeType"}},
         {"Qt6BundledHarfbuzz", {"HarfBuzz"}},
         {"Qt6BundledPcre2", {"PCRE2"}},
         {"-static", {"mingw-w64-runtime"}},
@@ -517,6 +514,16 @@ void tst_Package::importTable()
     QVERIFY(!imports.delayed.isEmpty());
     // Before anything is delay-loaded, System32 becomes the only place to load from.
     QVERIFY(imports.loadTime.value("kernel32.dll").contains("SetDefaultDllDirectories"));
+}
+
+void tst_Package::programSize()
+{
+    // Downloaded on its own too, and read whole by a virus scanner at its first start: the
+    // Qt it links is built for size (windows/build-qt), and a Qt feature switched back on
+    // shows here.
+    const qint64 size = QFileInfo(packages.filePath("marvane.exe")).size();
+    QVERIFY2(size > 0 && size <= 10'000'000,
+             qPrintable(QString("marvane.exe has %1 bytes, more than 10 MB").arg(size)));
 }
 
 void tst_Package::plantedDlls()
