@@ -10,8 +10,10 @@
 // window open until Enter is pressed. The window's own process never joins that console,
 // so closing it ends the copy and the tool, never the window.
 
-// The arguments that start the copy: to run `program`, or to show `line`.
-QStringList consoleHostRun(const QString &program, const QStringList &arguments);
+// The arguments that start the copy: to run `program`, after a notice if one is given,
+// or to show `line`.
+QStringList consoleHostRun(const QString &program, const QStringList &arguments,
+                           const QString &notice = QString());
 QStringList consoleHostSay(const QString &line);
 
 // True when the command line asks for the copy's internal mode.

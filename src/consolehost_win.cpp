@@ -9,10 +9,13 @@
 
 static const char runFlag[] = "--marvane-console-run";
 static const char sayFlag[] = "--marvane-console-say";
+static const char noticeFlag[] = "--marvane-console-notice";
 
-QStringList consoleHostRun(const QString &program, const QStringList &arguments)
+QStringList consoleHostRun(const QString &program, const QStringList &arguments,
+                           const QString &notice)
 {
-    return QStringList{QLatin1String(runFlag), program} + arguments;
+    const QStringList run = QStringList{QLatin1String(runFlag), program} + arguments;
+    return notice.isEmpty() ? run : QStringList{QLatin1String(noticeFlag), notice} + run;
 }
 
 QStringList consoleHostSay(const QString &line)
@@ -22,7 +25,8 @@ QStringList consoleHostSay(const QString &line)
 
 bool isConsoleHost(int argc, char *argv[])
 {
-    return argc >= 3 && (std::strcmp(argv[1], runFlag) == 0 || std::strcmp(argv[1], sayFlag) == 0);
+    return argc >= 3 && (std::strcmp(argv[1], runFlag) == 0 || std::strcmp(argv[1], sayFlag) == 0 ||
+                         std::strcmp(argv[1], noticeFlag) == 0);
 }
 
 // What the copy says when the tool has failed.
@@ -75,10 +79,16 @@ int consoleHostMain(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     // The command line as Windows holds it, in UTF-16: argv went through the code page.
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
     if (!GetConsoleWindow())
         AllocConsole();
     useConsoleStreams();
+    QString notice;
+    if (arguments.at(1) == QLatin1String(noticeFlag) && arguments.size() >= 4) {
+        notice = arguments.at(2);
+        arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+        write(notice);
+    }
     if (arguments.at(1) == QLatin1String(sayFlag)) {
         write(arguments.at(2));
         write(QStringLiteral("Press Enter to close this window."));
@@ -107,8 +117,14 @@ int consoleHostMain(int argc, char *argv[])
         GetExitCodeProcess(process, &status);
         CloseHandle(process);
     }
-    if (status == 0)
+    if (status == 0) {
+        if (notice.isEmpty())
+            return 0;
+        // The notice would go with the window: it stays until read.
+        write(QStringLiteral("marvane: pyinstaller has ended; press Enter to close this window."));
+        waitForEnter();
         return 0;
+    }
     write(toolFailedMessage(quint32(status)));
     waitForEnter();
     return int(status);

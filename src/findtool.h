@@ -4,12 +4,33 @@
 #include <QString>
 #include <QStringList>
 
-// Absolute path of the packaging tool: on the search path, else the first of
-// toolFallbacks() that is an executable file; or empty.
-QString findTool();
+// The tool that a press runs, and the script's project environment when it has one.
+struct FoundTool
+{
+    QString program;          // absolute path of the tool, or empty: none anywhere
+    QString environment;      // the script's virtual environment, or empty: none
+    bool fromEnvironment = false; // program is the environment's own tool
+};
+
+// The script's project environment, else the search path, else the first of
+// toolFallbacks() that is an executable file. `script` is the first script path, or
+// empty.
+FoundTool findTool(const QString &script);
+
+// The virtual environment that a script belongs to: from the script's folder up to the
+// root, the first .venv, else venv, that holds pyvenv.cfg; or empty.
+QString projectEnvironment(const QString &script);
+
+// The line that tells that the script's environment lacks the tool, so that the
+// executable is made without its packages, and how to install it there.
+QString environmentLacksToolMessage(const QString &environment);
 
 // The line that tells where the tool was looked for in vain, and how to install it.
-QString toolMissingMessage(const QStringList &fallbacks);
+QString toolMissingMessage(const QStringList &fallbacks, const QString &environment = QString());
+
+// The command that installs the tool into an environment: with uv for one that uv
+// made, which has no pip, else with the environment's own pip.
+QString environmentInstallCommand(const QString &environment);
 
 // Each platform's file provides these.
 
@@ -24,5 +45,11 @@ QString toolExecutableName();
 
 // The command that installs the tool.
 QString toolInstallCommand();
+
+// The folder of an environment's programs: Scripts on Windows, bin elsewhere.
+QString environmentProgramFolder();
+
+// An environment's Python, in its program folder.
+QString environmentPythonName();
 
 #endif

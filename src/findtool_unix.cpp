@@ -13,6 +13,16 @@ QString toolInstallCommand()
     return QStringLiteral("pipx install pyinstaller");
 }
 
+QString environmentProgramFolder()
+{
+    return QStringLiteral("bin");
+}
+
+QString environmentPythonName()
+{
+    return QStringLiteral("python");
+}
+
 QStringList toolFallbacks()
 {
     // pipx links the tool here, and pip install --user puts it here.

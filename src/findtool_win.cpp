@@ -19,6 +19,16 @@ QString toolInstallCommand()
     return QStringLiteral("py -m pip install pyinstaller");
 }
 
+QString environmentProgramFolder()
+{
+    return QStringLiteral("Scripts");
+}
+
+QString environmentPythonName()
+{
+    return QStringLiteral("python.exe");
+}
+
 static QString registryString(HKEY key, const wchar_t *subKey, const wchar_t *value)
 {
     DWORD size = 0;

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
-void runTool(const QString &program, const QStringList &arguments)
+void runTool(const QString &program, const QStringList &arguments, const QString &notice)
 {
+    if (!notice.isEmpty())
+        tellTerminal(notice);
     runToolOnOwnStreams(program, arguments);
 }
 

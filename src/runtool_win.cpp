@@ -70,10 +70,13 @@ void tellTerminal(const QString &line)
     }
 }
 
-void runTool(const QString &program, const QStringList &arguments)
+void runTool(const QString &program, const QStringList &arguments, const QString &notice)
 {
-    if (haveConsole())
+    if (haveConsole()) {
+        if (!notice.isEmpty())
+            tellTerminal(notice);
         runToolOnOwnStreams(program, arguments);
-    else
-        runConsoleHost(consoleHostRun(program, arguments));
+    } else {
+        runConsoleHost(consoleHostRun(program, arguments, notice));
+    }
 }

@@ -102,11 +102,13 @@ void WinDow::anniu_cao()
         desktop ? desktopDistFolder(QProcessEnvironment::systemEnvironment()) : QString();
     const QStringList arguments = packagingArguments(icons, scripts, distFolder);
     k = QStringList(QStringLiteral("pyinstaller")) + arguments;
-    const QString tool = findTool();
-    if (tool.isEmpty())
-        tellTerminal(toolMissingMessage(toolFallbacks()));
+    const FoundTool tool = findTool(scripts.value(0));
+    if (tool.program.isEmpty())
+        tellTerminal(toolMissingMessage(toolFallbacks(), tool.environment));
+    else if (!tool.environment.isEmpty() && !tool.fromEnvironment)
+        runTool(tool.program, arguments, environmentLacksToolMessage(tool.environment));
     else
-        runTool(tool, arguments);
+        runTool(tool.program, arguments);
     discardQueuedInput();
 }
 

@@ -1,5 +1,6 @@
 // Stands in for the packaging tool: writes down what it was given.
-// RECORDER_OUT names a folder for "args" (NUL-separated, UTF-8), "cwd", a line appended
+// RECORDER_OUT names a folder for "args" (NUL-separated, UTF-8), "cwd", "program" (the
+// path it was started by, UTF-8), a line appended
 // to "runs" as each run starts and, last, "marker". It works for 200 ms, or as many as
 // a file "sleep-ms" in that folder says. It writes RECORDER_SAY to its standard output
 // and RECORDER_WARN to its standard error; with RECORDER_ECHO it echoes a line of its
@@ -49,6 +50,14 @@ static std::string console()
            (valid ? ", output" : ", no output");
 }
 
+static std::string program(char **)
+{
+    wchar_t path[32768];
+    const DWORD size = GetModuleFileNameW(nullptr, path, 32768);
+    path[size < 32768 ? size : 0] = L'\0';
+    return utf8(path);
+}
+
 static std::filesystem::path outFolder()
 {
     const wchar_t *out = _wgetenv(L"RECORDER_OUT");
@@ -58,6 +67,11 @@ static std::filesystem::path outFolder()
 static std::vector<std::string> arguments(int argc, char **argv)
 {
     return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+static std::string program(char **argv)
+{
+    return argv[0];
 }
 
 static std::filesystem::path outFolder()
@@ -95,6 +109,7 @@ int main(int argc, char **argv)
         args.close();
         std::ofstream(dir / "cwd", std::ios::binary)
             << std::filesystem::current_path().generic_u8string();
+        std::ofstream(dir / "program", std::ios::binary) << program(argv);
 #ifdef _WIN32
         std::ofstream(dir / "console", std::ios::binary) << console();
 #endif
