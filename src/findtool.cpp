@@ -37,9 +37,9 @@ FoundTool findTool(const QString &script)
     FoundTool found;
     found.environment = projectEnvironment(script);
     if (!found.environment.isEmpty()) {
-        found.program = executableFile(QDir(found.environment)
-                                           .filePath(environmentProgramFolder() +
-                                                     QLatin1Char('/') + toolExecutableName()));
+        found.program = executableFile(
+            QDir(found.environment)
+                .filePath(environmentProgramFolder() + QLatin1Char('/') + toolExecutableName()));
         found.fromEnvironment = !found.program.isEmpty();
         if (found.fromEnvironment)
             return found;
@@ -78,8 +78,9 @@ QString environmentInstallCommand(const QString &environment)
     if (madeByUv(environment))
         return QLatin1String("uv pip install --python \"") + native +
                QLatin1String("\" pyinstaller");
-    const QString python = QDir::toNativeSeparators(QDir(environment).filePath(
-        environmentProgramFolder() + QLatin1Char('/') + environmentPythonName()));
+    const QString python = QDir::toNativeSeparators(
+        QDir(environment)
+            .filePath(environmentProgramFolder() + QLatin1Char('/') + environmentPythonName()));
     return QLatin1Char('"') + python + QLatin1String("\" -m pip install pyinstaller");
 }
 

@@ -7,8 +7,8 @@
 // The tool that a press runs, and the script's project environment when it has one.
 struct FoundTool
 {
-    QString program;          // absolute path of the tool, or empty: none anywhere
-    QString environment;      // the script's virtual environment, or empty: none
+    QString program;              // absolute path of the tool, or empty: none anywhere
+    QString environment;          // the script's virtual environment, or empty: none
     bool fromEnvironment = false; // program is the environment's own tool
 };
 

@@ -190,6 +190,8 @@ private slots:
     void packaging();
     void noToolOnPath();
     void toolOffThePath();
+    void projectEnvironment_data();
+    void projectEnvironment();
     void neverRun_data();
     void neverRun();
     void failingTool_data();
@@ -216,6 +218,7 @@ private:
         return ::recordedArguments(outDir->filePath("args"));
     }
     QString recordedWorkingDirectory() const;
+    QString recordedProgram() const;
     int runs() const;
     void usePath(const QString &first);
 
@@ -278,6 +281,45 @@ QString tst_Pack::recordedWorkingDirectory() const
     QFile file(outDir->filePath("cwd"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
+
+QString tst_Pack::recordedProgram() const
+{
+    QFile file(outDir->filePath("program"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A project with its own virtual environment, until destroyed: the script in src/ of a
+// folder with a name that a command line would misread, .venv beside src/ with
+// pyvenv.cfg, and the tool in .venv when asked.
+class Project
+{
+public:
+    explicit Project(bool withTool)
+    {
+#ifdef Q_OS_WIN
+        const QString name = "项目 a &%#'^!;(x)";
+#else
+        const QString name = "项目 a &%#'\"$(x);`";
+#endif
+        const QDir dir(root.path());
+        folder = dir.filePath(name);
+        environment = folder + "/.venv";
+        script = folder + "/src/脚本 b.py";
+        tool = environment + "/" + environmentProgramFolder() + "/" + toolFileName();
+        ok = dir.mkpath(name + "/src") && dir.mkpath(QFileInfo(tool).path());
+        QFile config(environment + "/pyvenv.cfg");
+        ok = ok && config.open(QIODevice::WriteOnly) &&
+             config.write("home = /usr/bin\ninclude-system-site-packages = false\n") > 0;
+        if (withTool)
+            ok = ok && QFile::copy(RECORDER_PATH, tool);
+    }
+    QTemporaryDir root;
+    QString folder;
+    QString environment;
+    QString script;
+    QString tool;
+    bool ok = false;
+};
 
 int tst_Pack::runs() const
 {
@@ -469,6 +511,50 @@ void tst_Pack::toolOffThePath()
     QCOMPARE(qgetenv("PATH"), QFile::encodeName(emptyDir.path()));
 }
 
+void tst_Pack::projectEnvironment_data()
+{
+    QTest::addColumn<bool>("withTool");
+
+    QTest::newRow("its tool runs, not the path's") << true;
+    QTest::newRow("without the tool, the path's runs after a line") << false;
+}
+
+void tst_Pack::projectEnvironment()
+{
+    QFETCH(bool, withTool);
+    const Project project(withTool);
+    QVERIFY(project.ok);
+    qputenv("RECORDER_WARN", "warned by the tool");
+    const QByteArray virtualEnv = qgetenv("VIRTUAL_ENV");
+    WinDow window;
+    window.wenjian->setPlainText(QUrl::fromLocalFile(project.script).toString());
+    window.zhuomian->setChecked(true);
+
+    ErrorCapture errors;
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    QString said = errors.stop().remove('\r');
+    qunsetenv("RECORDER_WARN");
+
+    QVERIFY(recorded());
+    const QString expected = withTool ? project.tool : toolDir.filePath(toolFileName());
+    QVERIFY2(QFileInfo(recordedProgram()) == QFileInfo(expected),
+             qPrintable(recordedProgram() + " ran, not " + expected));
+    // Run as any other: the same arguments and folder, and nothing set for it.
+    QCOMPARE(recordedArguments(),
+             (QStringList{"-F", "-w", project.script,
+                          "--distpath=" + QDir::homePath() + "/Desktop/dist"}));
+    QCOMPARE(recordedWorkingDirectory(), QDir::currentPath());
+    QCOMPARE(qgetenv("VIRTUAL_ENV"), virtualEnv);
+    if (withTool) {
+        QCOMPARE(said, QString("warned by the tool\n"));
+    } else {
+        // One line, before what the tool says.
+        const QString line = environmentLacksToolMessage(project.environment);
+        QVERIFY2(line.contains(QDir::toNativeSeparators(project.environment)), qPrintable(line));
+        QCOMPARE(said, line + "\nwarned by the tool\n");
+    }
+}
+
 void tst_Pack::neverRun_data()
 {
     // Where a `pyinstaller` lies that must not run: PATH holds only an empty folder, or
@@ -576,6 +662,13 @@ void tst_Pack::console_data()
                        "Enter to close this window."};
     QTest::newRow("as from Explorer, the console closed during the run")
         << false << "slow" << QString() << "close" << QStringList();
+    // Its line comes first, and stays to be read when the tool succeeds.
+    QTest::newRow("as from Explorer, the environment lacks the tool")
+        << false << "environment"
+        << "console window, output"
+        << "enter"
+        << QStringList{"{notice}", "said by the tool", "warned by the tool",
+                       "marvane: pyinstaller has ended; press Enter to close this window."};
     QTest::newRow("as from Explorer, no tool")
         << false << "none" << QString() << "enter"
         << QStringList{toolMissingMessage(toolFallbacks()), "Press Enter to close this window."};
@@ -614,8 +707,14 @@ void tst_Pack::console()
     } else {
         explorer.reset(new AsFromExplorer);
     }
+    const Project project(false);
     WinDow window;
     window.wenjian->setPlainText("file:///C:/a.py");
+    if (tool == "environment") {
+        QVERIFY(project.ok);
+        window.wenjian->setPlainText(QUrl::fromLocalFile(project.script).toString());
+        shown.replaceInStrings("{notice}", environmentLacksToolMessage(project.environment));
+    }
     // The console that stays is read, then answered; one closed during the run is closed
     // once the tool has started.
     std::unique_ptr<ConsoleWatch> watch;
@@ -646,7 +745,9 @@ void tst_Pack::console()
     for (const QString &line : shown)
         QVERIFY2(lines.contains(line), qPrintable(line + "\nnot in:\n" + text));
     if (!shown.isEmpty())
-        QCOMPARE(lines.filter("marvane:").size(), 1);
+        QCOMPARE(lines.filter("marvane:").size(), shown.filter("marvane:").size());
+    if (tool == "environment")
+        QVERIFY2(text.indexOf(shown.first()) < text.indexOf("said by the tool"), qPrintable(text));
     if (tool == "slow") {
         // Closed, the console took the tool with it, and the window is back at once.
         QVERIFY(!recorded());

@@ -227,50 +227,61 @@ void tst_Paths::findTool_data()
     const QString bin = "bin/" + tool;
     const QString none = "home-empty";
     const QStringList noPython;
-    QTest::newRow("on the path") << QStringList{"bin"} << noPython << none << bin << QString() << QString();
-    QTest::newRow("first on the path wins")
-        << QStringList{"other", "bin"} << noPython << none << QString("other/" + tool) << QString() << QString();
-    QTest::newRow("folder skipped") << QStringList{"dir", "bin"} << noPython << none << bin << QString() << QString();
+    QTest::newRow("on the path") << QStringList{"bin"} << noPython << none << bin << QString()
+                                 << QString();
+    QTest::newRow("first on the path wins") << QStringList{"other", "bin"} << noPython << none
+                                            << QString("other/" + tool) << QString() << QString();
+    QTest::newRow("folder skipped")
+        << QStringList{"dir", "bin"} << noPython << none << bin << QString() << QString();
     QTest::newRow("working directory not searched")
         << QStringList{"empty"} << noPython << none << QString() << QString() << QString();
     QTest::newRow("working directory when the path names it")
-        << QStringList{"."} << noPython << none << QString("work/" + tool) << QString() << QString();
-    QTest::newRow("program's folder not searched")
-        << QStringList{"beside", "empty"} << noPython << none << QString() << QString() << QString();
-    QTest::newRow("empty path") << QStringList() << noPython << none << QString() << QString() << QString();
+        << QStringList{"."} << noPython << none << QString("work/" + tool) << QString()
+        << QString();
+    QTest::newRow("program's folder not searched") << QStringList{"beside", "empty"} << noPython
+                                                   << none << QString() << QString() << QString();
+    QTest::newRow("empty path") << QStringList() << noPython << none << QString() << QString()
+                                << QString();
     // Each platform's folders, all without the tool: the message names them.
     QTest::newRow("none anywhere")
         << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.12 Python312-notool"} << none
         << QString() << QString() << QString();
     const QString envTool = environmentProgramFolder() + "/" + tool;
     QTest::newRow("environment: .venv beside the script")
-        << QStringList{"bin"} << noPython << none << "proj-dot/.venv/" + envTool
-        << "proj-dot/a.py" << "proj-dot/.venv";
+        << QStringList{"bin"} << noPython << none << "proj-dot/.venv/" + envTool << "proj-dot/a.py"
+        << "proj-dot/.venv";
     QTest::newRow("environment: venv beside the script")
         << QStringList{"bin"} << noPython << none << "proj-plain/venv/" + envTool
-        << "proj-plain/a.py" << "proj-plain/venv";
+        << "proj-plain/a.py"
+        << "proj-plain/venv";
     QTest::newRow("environment: .venv two folders up")
         << QStringList{"bin"} << noPython << none << "proj-src/.venv/" + envTool
-        << "proj-src/src/pkg/a.py" << "proj-src/.venv";
+        << "proj-src/src/pkg/a.py"
+        << "proj-src/.venv";
     QTest::newRow("environment: .venv three folders up")
         << QStringList{"bin"} << noPython << none << "proj-src/.venv/" + envTool
-        << "proj-src/src/pkg/sub/a.py" << "proj-src/.venv";
+        << "proj-src/src/pkg/sub/a.py"
+        << "proj-src/.venv";
     QTest::newRow("environment: .venv before venv")
         << QStringList{"bin"} << noPython << none << "proj-both/.venv/" + envTool
-        << "proj-both/a.py" << "proj-both/.venv";
+        << "proj-both/a.py"
+        << "proj-both/.venv";
     QTest::newRow("environment: the nearer before the farther")
         << QStringList{"bin"} << noPython << none << "proj-nested/inner/venv/" + envTool
-        << "proj-nested/inner/a.py" << "proj-nested/inner/venv";
+        << "proj-nested/inner/a.py"
+        << "proj-nested/inner/venv";
     QTest::newRow("environment: a .venv without pyvenv.cfg is none")
         << QStringList{"bin"} << noPython << none << bin << "proj-fake/a.py" << QString();
     QTest::newRow("environment: past a .venv without pyvenv.cfg")
         << QStringList{"bin"} << noPython << none << "proj-fake-inner/.venv/" + envTool
-        << "proj-fake-inner/inner/a.py" << "proj-fake-inner/.venv";
+        << "proj-fake-inner/inner/a.py"
+        << "proj-fake-inner/.venv";
     QTest::newRow("environment without the tool: the path's")
         << QStringList{"bin"} << noPython << none << bin << "proj-notool/a.py"
         << "proj-notool/.venv";
     QTest::newRow("environment without the tool, made by uv")
-        << QStringList{"bin"} << noPython << none << bin << "proj-uv/a.py" << "proj-uv/.venv";
+        << QStringList{"bin"} << noPython << none << bin << "proj-uv/a.py"
+        << "proj-uv/.venv";
     QTest::newRow("environment without the tool, none anywhere")
         << QStringList{"empty"} << noPython << none << QString() << "proj-notool/a.py"
         << "proj-notool/.venv";
@@ -281,43 +292,52 @@ void tst_Paths::findTool_data()
         << "work/.venv";
     QTest::newRow("environment: spaces, &, %, #, ' and Chinese in the folder")
         << QStringList{"bin"} << noPython << none << "项目 a &%#'/.venv/" + envTool
-        << "项目 a &%#'/脚本 b.py" << "项目 a &%#'/.venv";
+        << "项目 a &%#'/脚本 b.py"
+        << "项目 a &%#'/.venv";
     QTest::newRow("environment: a script that does not exist")
         << QStringList{"bin"} << noPython << none << "proj-src/.venv/" + envTool
-        << "proj-src/gone/a.py" << "proj-src/.venv";
+        << "proj-src/gone/a.py"
+        << "proj-src/.venv";
 #ifdef Q_OS_WIN
     QTest::newRow("environment: a .bat and .cmd are no tool")
         << QStringList{"bin"} << noPython << none << bin << "proj-batch/a.py"
         << "proj-batch/.venv";
     QTest::newRow("environment: before a registered Python")
         << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.11 Python311"} << none
-        << "proj-dot/.venv/" + envTool << "proj-dot/a.py" << "proj-dot/.venv";
+        << "proj-dot/.venv/" + envTool << "proj-dot/a.py"
+        << "proj-dot/.venv";
 #else
     QTest::newRow("environment: the tool a symbolic link")
         << QStringList{"bin"} << noPython << none << "proj-link/.venv/bin/pyinstaller"
-        << "proj-link/a.py" << "proj-link/.venv";
+        << "proj-link/a.py"
+        << "proj-link/.venv";
     QTest::newRow("environment: the tool without the execute bit")
         << QStringList{"bin"} << noPython << none << bin << "proj-noexec/a.py"
         << "proj-noexec/.venv";
     QTest::newRow("environment: before ~/.local/bin")
-        << QStringList{"empty"} << noPython << "home-user" << "proj-dot/.venv/" + envTool
-        << "proj-dot/a.py" << "proj-dot/.venv";
+        << QStringList{"empty"} << noPython << "home-user"
+        << "proj-dot/.venv/" + envTool << "proj-dot/a.py"
+        << "proj-dot/.venv";
 #endif
 #ifdef Q_OS_WIN
     // cmd.exe would run a .bat or .cmd and re-read the paths' & and %.
     QTest::newRow("batch files skipped")
         << QStringList{"scripts", "bin"} << noPython << none << bin << QString() << QString();
-    QTest::newRow("batch files only") << QStringList{"scripts"} << noPython << none << QString() << QString() << QString();
+    QTest::newRow("batch files only")
+        << QStringList{"scripts"} << noPython << none << QString() << QString() << QString();
     QTest::newRow("name without .exe skipped")
         << QStringList{"bare", "bin"} << noPython << none << bin << QString() << QString();
 
     const QString tool311 = "Python311/Scripts/" + tool;
     QTest::newRow("the path wins over the registry")
-        << QStringList{"bin"} << QStringList{"HKCU PythonCore 3.12 Python312"} << none << bin << QString() << QString();
+        << QStringList{"bin"} << QStringList{"HKCU PythonCore 3.12 Python312"} << none << bin
+        << QString() << QString();
     QTest::newRow("per-user install, in HKEY_CURRENT_USER")
-        << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.11 Python311"} << none << tool311 << QString() << QString();
+        << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.11 Python311"} << none << tool311
+        << QString() << QString();
     QTest::newRow("all-users install, in HKEY_LOCAL_MACHINE")
-        << QStringList{"empty"} << QStringList{"HKLM PythonCore 3.11 Python311"} << none << tool311 << QString() << QString();
+        << QStringList{"empty"} << QStringList{"HKLM PythonCore 3.11 Python311"} << none << tool311
+        << QString() << QString();
     QTest::newRow("32-bit install, in the 32-bit view")
         << QStringList{"empty"} << QStringList{"HKLM32 PythonCore 3.11-32 Python311"} << none
         << tool311 << QString() << QString();
@@ -348,7 +368,8 @@ void tst_Paths::findTool_data()
         << none
         << QString("localappdata/Packages/PythonSoftwareFoundation.Python.3.11_qbz5n2kfra8p0/"
                    "LocalCache/local-packages/Python311/Scripts/" +
-                   tool) << QString() << QString();
+                   tool)
+        << QString() << QString();
     QTest::newRow("folder gone and no InstallPath skipped")
         << QStringList{"empty"}
         << QStringList{"HKCU PythonCore 3.13 gone", "HKCU PythonCore 3.14 -",
@@ -356,7 +377,8 @@ void tst_Paths::findTool_data()
         << none << QString("Python310/Scripts/" + tool) << QString() << QString();
     QTest::newRow("only a folder gone and no InstallPath")
         << QStringList{"empty"}
-        << QStringList{"HKCU PythonCore 3.13 gone", "HKCU PythonCore 3.14 -"} << none << QString() << QString() << QString();
+        << QStringList{"HKCU PythonCore 3.13 gone", "HKCU PythonCore 3.14 -"} << none << QString()
+        << QString() << QString();
 #else
     QTest::newRow("not executable skipped")
         << QStringList{"noexec", "bin"} << noPython << none << bin << QString() << QString();
@@ -365,12 +387,14 @@ void tst_Paths::findTool_data()
     QTest::newRow("pip install --user, ~/.local/bin")
         << QStringList{"empty"} << noPython << "home-user"
         << QString("home-user/.local/bin/pyinstaller") << QString() << QString();
-    QTest::newRow("pipx's link in ~/.local/bin") << QStringList{"empty"} << noPython << "home-pipx"
-                                                 << QString("home-pipx/.local/bin/pyinstaller") << QString() << QString();
+    QTest::newRow("pipx's link in ~/.local/bin")
+        << QStringList{"empty"} << noPython << "home-pipx"
+        << QString("home-pipx/.local/bin/pyinstaller") << QString() << QString();
     QTest::newRow("~/.local/bin without the execute bit")
         << QStringList{"empty"} << noPython << "home-noexec" << QString() << QString() << QString();
     QTest::newRow("~/.local/bin, a link to nothing")
-        << QStringList{"empty"} << noPython << "home-dangling" << QString() << QString() << QString();
+        << QStringList{"empty"} << noPython << "home-dangling" << QString() << QString()
+        << QString();
 #endif
 }
 
@@ -494,8 +518,7 @@ void tst_Paths::findTool()
 #endif
 
     // A script without a folder is given as typed: relative to the working folder.
-    const FoundTool result =
-        ::findTool(script.contains('/') ? dir.filePath(script) : script);
+    const FoundTool result = ::findTool(script.contains('/') ? dir.filePath(script) : script);
     const QStringList fallbacks = toolFallbacks();
 
 #ifdef Q_OS_WIN
