@@ -81,16 +81,41 @@ void tst_EndToEnd::package_data()
         QSKIP("the Linux tool; this run drives the Windows build");
     QTest::addColumn<bool>("desktop");
     QTest::addColumn<bool>("icon");
+    // The script's folder holds its project's .venv, with the tool and six, which the
+    // tool on the search path lacks; the script imports six.
+    QTest::addColumn<bool>("environment");
 
-    QTest::newRow("into dist/") << false << false;
-    QTest::newRow("onto the desktop") << true << false;
-    QTest::newRow("with an icon") << false << true;
+    QTest::newRow("into dist/") << false << false << false;
+    QTest::newRow("onto the desktop") << true << false << false;
+    QTest::newRow("with an icon") << false << true << false;
+    QTest::newRow("with the project's .venv") << false << false << true;
+}
+
+// Installs the tool and six into an environment from the wheels that tests/run fetched,
+// checked against their hashes; empty, or what went wrong.
+static QString installProjectPackages(const QString &python, const QString &wheels,
+                                      const QString &requirements, QProcess &pip)
+{
+    QProcessEnvironment environment = pip.processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PIP_FIND_LINKS");
+    environment.remove("PIP_REQUIRE_VIRTUALENV");
+    pip.setProcessEnvironment(environment);
+    pip.setProcessChannelMode(QProcess::MergedChannels);
+    pip.start(python, {"-m", "pip", "install", "-q", "--no-index", "--disable-pip-version-check",
+                       "--find-links", wheels, "--require-hashes", "-r", requirements});
+    if (!pip.waitForFinished(300000) || pip.exitStatus() != QProcess::NormalExit ||
+        pip.exitCode() != 0)
+        return "pip failed: " + QString::fromLocal8Bit(pip.readAll());
+    return QString();
 }
 
 void tst_EndToEnd::package()
 {
     QFETCH(bool, desktop);
     QFETCH(bool, icon);
+    QFETCH(bool, environment);
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
@@ -99,8 +124,27 @@ void tst_EndToEnd::package()
     const QString script = dir.filePath("源 文件/问候 a.py");
     QFile file(script);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("print('packaged and running')\n");
+    file.write(environment ? "import six\nprint('packaged and running with six', six.__version__)\n"
+                           : "print('packaged and running')\n");
     file.close();
+    if (environment) {
+        // The tool on the search path lacks six: without the project's own environment
+        // the executable would fail at its first run.
+        QProcess global;
+        global.start(QStringLiteral(PACKAGING_TOOL_DIR) + "/python", {"-c", "import six"});
+        QVERIFY(global.waitForFinished(60000));
+        QVERIFY2(global.exitCode() != 0, "the tool on the search path has six");
+        QProcess venv;
+        venv.setProcessChannelMode(QProcess::MergedChannels);
+        venv.start("/usr/bin/python3", {"-m", "venv", dir.filePath("源 文件/.venv")});
+        QVERIFY(venv.waitForFinished(120000));
+        QVERIFY2(venv.exitCode() == 0, venv.readAll().constData());
+        QProcess pip;
+        const QString failed =
+            installProjectPackages(dir.filePath("源 文件/.venv/bin/python"), WHEELS_DIR "/linux",
+                                   SOURCE_DIR "/tests/project-requirements.txt", pip);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
     const QString iconFile = dir.filePath("源 文件/图标.ico");
     QImage image(48, 48, QImage::Format_ARGB32);
     image.fill(QColor(40, 120, 200));
@@ -136,7 +180,9 @@ void tst_EndToEnd::package()
     run.start(built, QStringList());
     QVERIFY(run.waitForFinished(60000));
     QCOMPARE(run.exitCode(), 0);
-    QCOMPARE(run.readAllStandardOutput(), QByteArray("packaged and running\n"));
+    QCOMPARE(run.readAllStandardOutput(), environment
+                                              ? QByteArray("packaged and running with six 1.17.0\n")
+                                              : QByteArray("packaged and running\n"));
 }
 
 // Runs a Windows program, or wine's own, in the test's Wine prefix on the test's desktop;
