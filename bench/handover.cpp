@@ -33,7 +33,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     WinDow window;
-    window.wenjian->setPlainText(QStringLiteral("file:///tmp/bench/a.py"));
+    // Eight folders deep: a press walks them all for the script's environment.
+    window.wenjian->setPlainText(QStringLiteral("file:///tmp/bench/1/2/3/4/5/6/a.py"));
     window.show();
     app.processEvents();
 

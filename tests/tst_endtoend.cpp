@@ -92,20 +92,23 @@ void tst_EndToEnd::package_data()
 }
 
 // Installs the tool and six into an environment from the wheels that tests/run fetched,
-// checked against their hashes; empty, or what went wrong.
-static QString installProjectPackages(const QString &python, const QString &wheels,
-                                      const QString &requirements, QProcess &pip)
+// checked against their hashes: `python` is the environment's Python as a command, in
+// `environment`; the paths as it sees them. Empty, or what went wrong.
+static QString installProjectPackages(const QStringList &python, QProcessEnvironment environment,
+                                      const QString &wheels, const QString &requirements)
 {
-    QProcessEnvironment environment = pip.processEnvironment();
-    if (environment.isEmpty())
-        environment = QProcessEnvironment::systemEnvironment();
     environment.remove("PIP_FIND_LINKS");
+    environment.remove("PIP_INDEX_URL");
     environment.remove("PIP_REQUIRE_VIRTUALENV");
+    QProcess pip;
     pip.setProcessEnvironment(environment);
     pip.setProcessChannelMode(QProcess::MergedChannels);
-    pip.start(python, {"-m", "pip", "install", "-q", "--no-index", "--disable-pip-version-check",
-                       "--find-links", wheels, "--require-hashes", "-r", requirements});
-    if (!pip.waitForFinished(300000) || pip.exitStatus() != QProcess::NormalExit ||
+    pip.start(python.first(),
+              python.mid(1) + QStringList{"-m", "pip", "install", "-q", "--no-index",
+                                          "--disable-pip-version-check",
+                                          "--no-warn-script-location", "--find-links", wheels,
+                                          "--require-hashes", "-r", requirements});
+    if (!pip.waitForFinished(600000) || pip.exitStatus() != QProcess::NormalExit ||
         pip.exitCode() != 0)
         return "pip failed: " + QString::fromLocal8Bit(pip.readAll());
     return QString();
@@ -139,10 +142,9 @@ void tst_EndToEnd::package()
         venv.start("/usr/bin/python3", {"-m", "venv", dir.filePath("源 文件/.venv")});
         QVERIFY(venv.waitForFinished(120000));
         QVERIFY2(venv.exitCode() == 0, venv.readAll().constData());
-        QProcess pip;
-        const QString failed =
-            installProjectPackages(dir.filePath("源 文件/.venv/bin/python"), WHEELS_DIR "/linux",
-                                   SOURCE_DIR "/tests/project-requirements.txt", pip);
+        const QString failed = installProjectPackages(
+            {dir.filePath("源 文件/.venv/bin/python")}, QProcessEnvironment::systemEnvironment(),
+            WHEELS_DIR "/linux", SOURCE_DIR "/tests/project-requirements.txt");
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
     const QString iconFile = dir.filePath("源 文件/图标.ico");
@@ -261,7 +263,9 @@ void tst_EndToEnd::windowsPackage_data()
     // shell, as Explorer starts it: without standard handles.
     // Where the tool is: "path" on the Windows PATH (WINEPATH), or "registered": in the
     // Scripts folder of a Python put where its installer puts a per-user install by
-    // default, registered as it registers one, and not on PATH.
+    // default, registered as it registers one, and not on PATH; or "environment": the
+    // tool and six in the script's project .venv, made from that registered Python as
+    // its -m venv makes one, where the registered Python's tool lacks six.
     QTest::addColumn<QString>("start");
     QTest::addColumn<bool>("ticked"); // 输出到桌面
     QTest::addColumn<QString>("tool");
@@ -277,6 +281,9 @@ void tst_EndToEnd::windowsPackage_data()
                                                     << "ico";
     QTest::newRow("the tool of a per-user Python off PATH") << "pipe" << false << "registered"
                                                             << "ico";
+    QTest::newRow("installed, from the Start menu, the script's .venv")
+        << "start menu" << false << "environment"
+        << "ico";
     // Its message stays in its console window, until Enter.
     QTest::newRow("installed, from the Start menu, the tool fails")
         << "start menu" << false << "path"
@@ -297,9 +304,13 @@ void tst_EndToEnd::windowsPackage()
     // The executable writes its line beside itself: a windowed one has no output.
     QFile file(dir.filePath("源 文件 &%#/问候 a.py"));
     QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray said = tool == "environment"
+                                ? "'packaged and running with six ' + __import__('six').__version__"
+                                : "'packaged and running'";
     file.write("import os, sys\n"
                "with open(os.path.join(os.path.dirname(sys.executable), 'ran.txt'), 'w') as f:\n"
-               "    f.write('packaged and running')\n");
+               "    f.write(" +
+               said + ")\n");
     file.close();
     const QString icon = dir.filePath("icon/图标." + iconType);
     if (iconType == "png")
@@ -316,7 +327,7 @@ void tst_EndToEnd::windowsPackage()
     marvane.setProcessEnvironment(desktop.environment);
     const QString pythonKey = "HKCU\\Software\\Python\\PythonCore\\3.11";
     const QString python = profile + "/AppData/Local/Programs/Python/Python311";
-    if (tool == "registered") {
+    if (tool == "registered" || tool == "environment") {
         QProcessEnvironment environment = desktop.environment;
         environment.remove("WINEPATH");
         marvane.setProcessEnvironment(environment);
@@ -344,6 +355,43 @@ void tst_EndToEnd::windowsPackage()
         QVERIFY(QDir().mkpath(QFileInfo(python).path()));
         QVERIFY(QFile::link(
             QFileInfo(qEnvironmentVariable("MARVANE_WINDOWS_TOOL_DIR")).absolutePath(), python));
+    }
+    if (tool == "environment") {
+        // What a Windows Python's -m venv makes: pyvenv.cfg naming the Python's folder, the
+        // Python with its DLLs in Scripts, then pip. (This Python's own venv takes its
+        // folder for a source build and fails.)
+        const QString environment = dir.filePath("源 文件 &%#/.venv");
+        QVERIFY(QDir().mkpath(environment + "/Scripts"));
+        const QDir base(python);
+        for (const QString &name : base.entryList({"*.exe", "*.dll"}, QDir::Files))
+            QVERIFY(QFile::copy(base.filePath(name), environment + "/Scripts/" + name));
+        QFile config(environment + "/pyvenv.cfg");
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("home = C:\\users\\" + QFileInfo(profile).fileName().toUtf8() +
+                     "\\AppData\\Local\\Programs\\Python\\Python311\r\n"
+                     "include-system-site-packages = false\r\nversion = 3.11.3\r\n");
+        config.close();
+        const QStringList envPython{
+            qEnvironmentVariable("WINE_RUN"),
+            QDir::toNativeSeparators("Z:" + environment + "/Scripts/python.exe")};
+        QProcess ensurepip;
+        ensurepip.setProcessEnvironment(desktop.environment);
+        ensurepip.setProcessChannelMode(QProcess::MergedChannels);
+        ensurepip.start(envPython.first(), envPython.mid(1) + QStringList{"-m", "ensurepip"});
+        QVERIFY(ensurepip.waitForFinished(300000));
+        QVERIFY2(ensurepip.exitCode() == 0, ensurepip.readAll().constData());
+        const QString failed = installProjectPackages(
+            envPython, desktop.environment, QDir::toNativeSeparators("Z:" WHEELS_DIR "/windows"),
+            QDir::toNativeSeparators("Z:" SOURCE_DIR "/tests/project-requirements.txt"));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(QFileInfo(environment + "/Scripts/pyinstaller.exe").isFile());
+        // The registered Python's tool, which would run without the environment, lacks six.
+        QProcess global;
+        global.setProcessEnvironment(desktop.environment);
+        global.start(qEnvironmentVariable("WINE_RUN"),
+                     {QDir::toNativeSeparators("Z:" + python + "/python.exe"), "-c", "import six"});
+        QVERIFY(global.waitForFinished(120000));
+        QVERIFY2(global.exitCode() != 0, "the registered Python has six");
     }
     if (start == "pipe") {
         if (ticked)
@@ -395,7 +443,7 @@ void tst_EndToEnd::windowsPackage()
     const QString failed = windowsBuild(marvane, built, &log);
     if (start == "pipe" && ticked)
         wineRun({"reg", "delete", shellFolders, "/v", "Desktop", "/f"});
-    if (tool == "registered") {
+    if (tool == "registered" || tool == "environment") {
         wineRun({"reg", "delete", "HKCU\\Software\\Python", "/f"});
         QFile::remove(python);
     }
@@ -424,7 +472,9 @@ void tst_EndToEnd::windowsPackage()
     wineRun({"start", "/wait", "/unix", built});
     QFile ran(QFileInfo(built).dir().filePath("ran.txt"));
     QVERIFY2(ran.open(QIODevice::ReadOnly), "the executable did not run");
-    QCOMPARE(ran.readAll(), QByteArray("packaged and running"));
+    QCOMPARE(ran.readAll(), tool == "environment"
+                                ? QByteArray("packaged and running with six 1.17.0")
+                                : QByteArray("packaged and running"));
 
     desktop.run("wineserver", {"-k"});
     marvane.waitForFinished(30000);
