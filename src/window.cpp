@@ -2,6 +2,7 @@
 #include "arguments.h"
 #include "boxpaths.h"
 #include "desktopfolder.h"
+#include "filedropedit.h"
 #include "findtool.h"
 #include "queuedinput.h"
 #include "runtool.h"
@@ -38,7 +39,7 @@ WinDow::WinDow()
 
 void WinDow::wenjian_ui()
 {
-    wenjian = new QTextEdit(this);
+    wenjian = new FileDropEdit(this);
     wenjian->resize(480, 200);
     wenjian->move(10, 10);
     wenjian->setPlaceholderText(QStringLiteral("请拖动py文件至此："));
@@ -51,7 +52,7 @@ void WinDow::wenjian_ui()
 
 void WinDow::ico_ui()
 {
-    ico = new QTextEdit(this);
+    ico = new FileDropEdit(this);
     ico->resize(480, 100);
     ico->move(10, 230);
     ico->setPlaceholderText(QStringLiteral("请拖动ico文件至此："));

@@ -14,6 +14,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <memory>
+
 static QWidget *control(WinDow &window, const QString &name)
 {
     const QHash<QString, QWidget *> controls{
@@ -164,46 +166,106 @@ void tst_Window::icon()
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
 }
 
+// Drop data as X11 hands over a drag that offers text/uri-list alone, as Thunar's does:
+// asked for a text format that the drag lacks, it answers an empty string, not nothing,
+// so that Qt never falls back to the URLs' text.
+class UriListOnlyDrop : public QMimeData
+{
+protected:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QVariant retrieveData(const QString &format, QMetaType type) const override
+#else
+    QVariant retrieveData(const QString &format, QVariant::Type type) const override
+#endif
+    {
+        if (format.startsWith("text/plain") && !formats().contains(format))
+            return QVariant(QString());
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
 void tst_Window::drops_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<QList<QByteArray>>("drops");
+    // "copy": the drag offers only a copy; "copy or move": it offers both and, with
+    // Shift held, proposes the move; "move": only the move.
+    QTest::addColumn<QString>("actions");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("paths");
 
     // "urls" drops carry local files as QUrls, the way Qt delivers them on Windows and
-    // from its own drags; "text/plain" drops carry what a Linux file manager sends.
+    // from its own drags; "text/plain" drops carry what a Linux file manager sends;
+    // "uri-list only" drops carry text/uri-list alone, as X11 hands over Thunar's.
     const QList<QByteArray> oneFile{"/tmp/中 x/a b.py"};
     QTest::newRow("url onto wenjian")
-        << "wenjian" << QByteArray("urls") << oneFile << QString("file:///tmp/中 x/a b.py")
-        << QStringList{"/tmp/中 x/a b.py"};
+        << "wenjian" << QByteArray("urls") << oneFile << QString("copy")
+        << QString("file:///tmp/中 x/a b.py") << QStringList{"/tmp/中 x/a b.py"};
     QTest::newRow("url onto ico") << "ico" << QByteArray("urls")
-                                  << QList<QByteArray>{"/tmp/i&%#.ico"}
+                                  << QList<QByteArray>{"/tmp/i&%#.ico"} << QString("copy")
                                   << QString("file:///tmp/i&%25%23.ico")
                                   << QStringList{"/tmp/i&%#.ico"};
     // Tab moves the focus, but a tab in a dropped file's name stays in its path.
     QTest::newRow("url with a tab")
-        << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/a\tb.py"}
+        << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/a\tb.py"} << QString("copy")
         << QString("file:///tmp/a%09b.py") << QStringList{"/tmp/a\tb.py"};
     QTest::newRow("file manager text with a tab")
         << "wenjian" << QByteArray("text/plain") << QList<QByteArray>{"file:///tmp/a%09b.py\r\n"}
-        << QString("file:///tmp/a%09b.py\n") << QStringList{"/tmp/a\tb.py"};
+        << QString("copy") << QString("file:///tmp/a%09b.py\n") << QStringList{"/tmp/a\tb.py"};
     QTest::newRow("second drop adds")
         << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/1.py", "/tmp/2.py"}
-        << QString("file:///tmp/1.pyfile:///tmp/2.py") << QStringList{"/tmp/1.py", "/tmp/2.py"};
+        << QString("copy") << QString("file:///tmp/1.pyfile:///tmp/2.py")
+        << QStringList{"/tmp/1.py", "/tmp/2.py"};
     QTest::newRow("several files in one drop")
         << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/1.py\n/tmp/2.py"}
-        << QString("file:///tmp/1.py\nfile:///tmp/2.py\n") << QStringList{"/tmp/1.py", "/tmp/2.py"};
+        << QString("copy") << QString("file:///tmp/1.py\nfile:///tmp/2.py\n")
+        << QStringList{"/tmp/1.py", "/tmp/2.py"};
     QTest::newRow("file manager text")
         << "wenjian" << QByteArray("text/plain")
-        << QList<QByteArray>{"file:///tmp/%E4%B8%AD%20x/a%20b.py\r\n"}
+        << QList<QByteArray>{"file:///tmp/%E4%B8%AD%20x/a%20b.py\r\n"} << QString("copy")
         << QString("file:///tmp/%E4%B8%AD%20x/a%20b.py\n") << QStringList{"/tmp/中 x/a b.py"};
     QTest::newRow("file manager text twice")
         << "ico" << QByteArray("text/plain")
-        << QList<QByteArray>{"file:///tmp/a.ico\r\n", "file:///tmp/b%23.ico\r\n"}
+        << QList<QByteArray>{"file:///tmp/a.ico\r\n", "file:///tmp/b%23.ico\r\n"} << QString("copy")
         << QString("file:///tmp/a.ico\nfile:///tmp/b%23.ico\n")
         << QStringList{"/tmp/a.ico", "/tmp/b#.ico"};
+
+    // Thunar's drag: the box takes the URLs' text all the same, and a drop that proposes a
+    // move is taken as a copy, so that the file manager keeps the file.
+    // Encoded as GLib encodes a file name: & and ' stay as they are.
+    const QByteArray hostile = "file:///tmp/%E6%BA%90%20a%20&%25%23'/%E8%84%9A%20b.py\r\n";
+    for (const QString &actions : {"copy", "copy or move"}) {
+        QTest::addRow("uri-list only, one file, %s", qPrintable(actions))
+            << "wenjian" << QByteArray("uri-list only")
+            << QList<QByteArray>{"file:///tmp/a%20b.py\r\n"} << actions
+            << QString("file:///tmp/a b.py") << QStringList{"/tmp/a b.py"};
+        QTest::addRow("uri-list only, three files, %s", qPrintable(actions))
+            << "wenjian" << QByteArray("uri-list only")
+            << QList<QByteArray>{"file:///tmp/1.py\r\nfile:///tmp/2.py\r\nfile:///tmp/3%20c.py\r\n"}
+            << actions << QString("file:///tmp/1.py\nfile:///tmp/2.py\nfile:///tmp/3 c.py\n")
+            << QStringList{"/tmp/1.py", "/tmp/2.py", "/tmp/3 c.py"};
+        QTest::addRow("uri-list only, spaces, &, %%, #, ' and Chinese, %s", qPrintable(actions))
+            << "ico" << QByteArray("uri-list only") << QList<QByteArray>{hostile} << actions
+            << QString("file:///tmp/源 a &%25%23'/脚 b.py")
+            << QStringList{"/tmp/源 a &%#'/脚 b.py"};
+        QTest::addRow("urls, %s", qPrintable(actions))
+            << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/中 x/a b.py"} << actions
+            << QString("file:///tmp/中 x/a b.py") << QStringList{"/tmp/中 x/a b.py"};
+    }
+    QTest::newRow("uri-list only, then a second drop adds")
+        << "wenjian" << QByteArray("uri-list only")
+        << QList<QByteArray>{"file:///tmp/1.py\r\n", hostile} << QString("copy")
+        << QString("file:///tmp/1.pyfile:///tmp/源 a &%25%23'/脚 b.py")
+        << QStringList{"/tmp/1.py", "/tmp/源 a &%#'/脚 b.py"};
+    // Nothing may move the file away: a drag that offers only that is turned down.
+    QTest::newRow("uri-list only, only a move offered")
+        << "wenjian" << QByteArray("uri-list only") << QList<QByteArray>{hostile} << QString("move")
+        << QString() << QStringList();
+    // Text that is no file stays Qt's to handle, a move included.
+    QTest::newRow("plain text, copy or move")
+        << "wenjian" << QByteArray("text/plain") << QList<QByteArray>{"typed elsewhere"}
+        << QString("copy or move") << QString("typed elsewhere") << QStringList{"typed elsewhere"};
 }
 
 void tst_Window::drops()
@@ -211,6 +273,7 @@ void tst_Window::drops()
     QFETCH(QString, box);
     QFETCH(QByteArray, format);
     QFETCH(QList<QByteArray>, drops);
+    QFETCH(QString, actions);
     QFETCH(QString, text);
     QFETCH(QStringList, paths);
 
@@ -218,17 +281,31 @@ void tst_Window::drops()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *edit = static_cast<QTextEdit *>(control(window, box));
+    const Qt::DropActions offered = actions == "copy"   ? Qt::DropActions(Qt::CopyAction)
+                                    : actions == "move" ? Qt::DropActions(Qt::MoveAction)
+                                                        : Qt::CopyAction | Qt::MoveAction;
+    const Qt::KeyboardModifiers modifiers =
+        actions == "copy" ? Qt::NoModifier : Qt::KeyboardModifiers(Qt::ShiftModifier);
     for (const QByteArray &drop : drops) {
-        QMimeData data;
+        std::unique_ptr<QMimeData> dropped(format == "uri-list only" ? new UriListOnlyDrop
+                                                                     : new QMimeData);
+        QMimeData &data = *dropped;
         if (format == "urls") {
             QList<QUrl> urls;
             for (const QString &file : QString::fromUtf8(drop).split('\n'))
                 urls << QUrl::fromLocalFile(file);
             data.setUrls(urls);
         } else {
-            data.setData(format, drop);
+            data.setData(format == "uri-list only" ? QByteArray("text/uri-list") : format, drop);
         }
-        QVERIFY(dropOnto(edit, data));
+        if (format == "uri-list only") {
+            QVERIFY(data.hasUrls() && data.hasText());
+            QCOMPARE(data.text(), QString()); // as X11 hands it over
+        }
+        Qt::DropAction taken = Qt::IgnoreAction;
+        QCOMPARE(dropOnto(edit, data, offered, modifiers, &taken), !text.isEmpty());
+        if (actions == "copy or move")
+            QCOMPARE(taken, format == "text/plain" ? Qt::MoveAction : Qt::CopyAction);
     }
     QCOMPARE(edit->toPlainText(), text);
     QCOMPARE(boxPaths(edit->toPlainText()), paths);

@@ -1,0 +1,68 @@
+#include "filedropedit.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+QString droppedUrlsText(const QMimeData *source)
+{
+    if (!source->hasUrls())
+        return QString();
+    const QList<QUrl> urls = source->urls();
+    QString text;
+    for (const QUrl &url : urls)
+        text += url.toDisplayString() + QLatin1Char('\n');
+    if (urls.size() == 1)
+        text.chop(1);
+    return text;
+}
+
+// The files of another program's drag stay where they are: a move would have the file
+// manager delete them once dropped.
+static void neverMoveFiles(QDropEvent *event)
+{
+    // A drag of our own has a source; what it moves is text within the window.
+    if (event->dropAction() != Qt::MoveAction || !event->mimeData()->hasUrls() || event->source())
+        return;
+    if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (event->possibleActions() & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else
+        event->ignore();
+}
+
+FileDropEdit::FileDropEdit(QWidget *parent) : QTextEdit(parent) {}
+
+bool FileDropEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return QTextEdit::canInsertFromMimeData(source) || !droppedUrlsText(source).isEmpty();
+}
+
+void FileDropEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (source->text().isEmpty() && source->hasUrls()) {
+        textCursor().insertText(droppedUrlsText(source));
+        ensureCursorVisible();
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+void FileDropEdit::dragEnterEvent(QDragEnterEvent *event)
+{
+    QTextEdit::dragEnterEvent(event);
+    neverMoveFiles(event);
+}
+
+void FileDropEdit::dragMoveEvent(QDragMoveEvent *event)
+{
+    QTextEdit::dragMoveEvent(event);
+    neverMoveFiles(event);
+}
+
+void FileDropEdit::dropEvent(QDropEvent *event)
+{
+    QTextEdit::dropEvent(event);
+    neverMoveFiles(event);
+}

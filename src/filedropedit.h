@@ -1,0 +1,29 @@
+#ifndef FILEDROPEDIT_H
+#define FILEDROPEDIT_H
+
+#include <QTextEdit>
+
+// A text edit that takes dropped files as their URLs' text, as Qt does where the drag
+// offers no text of its own, and never lets a drop move a file away from where it lies.
+// On X11 a drag that offers only text/uri-list (Thunar's) answers an empty text, which
+// QTextEdit refuses.
+class FileDropEdit : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit FileDropEdit(QWidget *parent = nullptr);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};
+
+// The text that Qt makes of a drop's URLs: each in its display form, one per line, with
+// a line break after each but a lone one. Empty without URLs.
+QString droppedUrlsText(const QMimeData *source);
+
+#endif
