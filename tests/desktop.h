@@ -39,9 +39,10 @@ public:
     QString start(const QString &home, const QString &runtime)
     {
         const QStringList tools =
-            wayland ? QStringList{"sway", "swaymsg", "wayvnc", "grim", "pcmanfm-qt", "dbus-daemon"}
-                    : QStringList{"Xvfb",   "xdotool", "xprop",      "xwininfo",
-                                  "import", "pcmanfm", "dbus-daemon"};
+            (wayland
+                 ? QStringList{"sway", "swaymsg", "wayvnc", "grim", "dbus-daemon"}
+                 : QStringList{"Xvfb", "xdotool", "xprop", "xwininfo", "import", "dbus-daemon"}) +
+            fileManagers();
         QStringList missing;
         for (const QString &tool : tools)
             if (QStandardPaths::findExecutable(tool).isEmpty())
@@ -247,37 +248,74 @@ public:
         run("grim", {"-g", region, file});
     }
 
-    // Opens the file manager on a folder that holds one file and drags that file, in small
-    // steps as a hand would, to a point on the screen. Empty, or what went wrong.
-    QString dragFile(const QString &folder, const QPoint &to) const
+    // The file managers that the drags come from, the session's default first: on X11
+    // PCManFM, Thunar, Caja and Dolphin; on Wayland PCManFM-Qt and Thunar.
+    QStringList fileManagers() const
     {
+        return wayland ? QStringList{"pcmanfm-qt", "thunar"}
+                       : QStringList{"pcmanfm", "thunar", "caja", "dolphin"};
+    }
+
+    // Opens a file manager (the session's default when none is named) on a folder that
+    // holds one file and drags that file, in small steps as a hand would, to a point on
+    // the screen. Empty, or what went wrong.
+    QString dragFile(const QString &folder, const QPoint &to, QString manager = QString()) const
+    {
+        if (manager.isEmpty())
+            manager = fileManagers().first();
         QProcess fileManager;
         QProcessEnvironment fileManagerEnvironment = environment;
-        if (wayland)
+        if (wayland) {
             fileManagerEnvironment.insert("QT_QPA_PLATFORM", "wayland");
+            fileManagerEnvironment.insert("GDK_BACKEND", "wayland");
+        } else {
+            fileManagerEnvironment.insert("QT_QPA_PLATFORM", "xcb");
+        }
         fileManager.setProcessEnvironment(fileManagerEnvironment);
-        fileManager.start(wayland ? "pcmanfm-qt" : "pcmanfm",
-                          wayland ? QStringList{folder} : QStringList{"--no-desktop", folder});
+        fileManager.setStandardOutputFile(QProcess::nullDevice());
+        fileManager.setStandardErrorFile(QProcess::nullDevice());
+        // Where the one file stands in the manager's window, 640 x 480 at the top left:
+        // in the first place of the folder view. As root, which the tests run as, Thunar
+        // and Dolphin show a warning above the view.
+        const bool root = geteuid() == 0;
         QPoint from;
+        if (manager == "pcmanfm") {
+            fileManager.start(manager, {"--no-desktop", folder});
+            from = QPoint(205, 100);
+        } else if (manager == "pcmanfm-qt") {
+            fileManager.start(manager, {folder});
+            from = QPoint(198, 140);
+        } else if (manager == "thunar") {
+            fileManager.start(manager, {folder});
+            from = QPoint(211, root ? 150 : 125);
+        } else if (manager == "caja") {
+            // Caja would draw the desktop too.
+            fileManager.start(manager, {"--no-desktop", folder});
+            from = QPoint(235, 145);
+        } else if (manager == "dolphin") {
+            fileManager.start(manager, {"--new-window", folder});
+            from = QPoint(323, root ? 193 : 123);
+        } else {
+            return "no such file manager: " + manager;
+        }
         if (wayland) {
             // sway floats it at the top left, 640 x 480 (see startWayland).
             if (awaitWindow(".", 15000, fileManager.processId()).isEmpty())
-                return "the file manager did not open";
-            from = QPoint(198, 140);
+                return manager + " did not open";
         } else {
             // By class: in a C locale GTK leaves a non-ASCII title out of WM_NAME.
             const QString managerWindow =
-                run("xdotool", {"search", "--sync", "--onlyvisible", "--classname", "pcmanfm"})
-                    .trimmed();
+                run("xdotool", {"search", "--sync", "--onlyvisible", "--classname", manager}, 30000)
+                    .trimmed()
+                    .split('\n')
+                    .last();
             if (managerWindow.isEmpty())
-                return "the file manager did not open";
+                return manager + " did not open";
             moveWindow(managerWindow, QPoint(0, 0));
             run("xdotool", {"windowsize", "--sync", managerWindow, "640", "480"});
-            from = QPoint(205, 100);
         }
-        QTest::qWait(1000);
-        // The one file's icon stands at the top left of the folder view; the hand moves it
-        // to `to` in ten steps.
+        QTest::qWait(manager == "dolphin" ? 2000 : 1000);
+        // The hand moves the file to `to` in ten steps.
         QList<QPoint> path;
         for (int step = 1; step <= 10; ++step)
             path << from + (to - from) * step / 10;
@@ -304,7 +342,10 @@ public:
             run("xdotool", {"sleep", "0.3", "mouseup", "1", "sleep", "0.5"});
         }
         fileManager.terminate();
-        fileManager.waitForFinished(5000);
+        if (!fileManager.waitForFinished(5000)) {
+            fileManager.kill();
+            fileManager.waitForFinished();
+        }
         return QString();
     }
 
@@ -357,8 +398,8 @@ private:
                              "xwayland disable\n"
                              "default_border none\n"
                              "default_floating_border none\n"
-                             "for_window [app_id=\"pcmanfm-qt\"] floating enable, move position "
-                             "0 0, resize set 640 480\n")
+                             "for_window [app_id=\"^(pcmanfm-qt|thunar|Thunar)$\"] floating "
+                             "enable, move position 0 0, resize set 640 480\n")
                          .arg(1280 * outputScale)
                          .arg(800 * outputScale)
                          .arg(outputScale)

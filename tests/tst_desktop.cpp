@@ -29,6 +29,7 @@ private slots:
     void windowProperties_data();
     void windowProperties();
     void keyboardOnly();
+    void fileManagerDropAndClick_data();
     void fileManagerDropAndClick();
     void terminal();
     void settingsAndScreenshot();
@@ -291,10 +292,27 @@ void tst_Desktop::keyboardOnly()
     marvane.readAllStandardError();
 }
 
+void tst_Desktop::fileManagerDropAndClick_data()
+{
+    QTest::addColumn<QString>("manager");
+
+    // Under Wine the drop reaches the program as Wine hands it over, whichever Linux
+    // file manager it came from.
+    const QStringList managers = wine() ? desktop.fileManagers().mid(0, 1) : desktop.fileManagers();
+    for (const QString &manager : managers)
+        QTest::newRow(qPrintable(manager)) << manager;
+}
+
 void tst_Desktop::fileManagerDropAndClick()
 {
-    const QString dragged = desktop.dragFile(QDir(root.path()).filePath("中 x"), at(205, 100));
+    QFETCH(QString, manager);
+    // Each manager's drop onto an empty box: "清空" first.
+    clickAt(450, 352);
+    const QString dragged =
+        desktop.dragFile(QDir(root.path()).filePath("中 x"), at(205, 100), manager);
     QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
+    // Taken as a copy: the file manager keeps the file.
+    QVERIFY(QFileInfo(scriptPath()).isFile());
 
     marvane.write("first line\n");
     clickAt(200, 352);
