@@ -235,23 +235,25 @@ void tst_Window::drops_data()
     // move is taken as a copy, so that the file manager keeps the file.
     // Encoded as GLib encodes a file name: & and ' stay as they are.
     const QByteArray hostile = "file:///tmp/%E6%BA%90%20a%20&%25%23'/%E8%84%9A%20b.py\r\n";
-    for (const QString &actions : {"copy", "copy or move"}) {
-        QTest::addRow("uri-list only, one file, %s", qPrintable(actions))
+    for (const char *actions : {"copy", "copy or move"}) {
+        QTest::addRow("uri-list only, one file, %s", actions)
             << "wenjian" << QByteArray("uri-list only")
-            << QList<QByteArray>{"file:///tmp/a%20b.py\r\n"} << actions
+            << QList<QByteArray>{"file:///tmp/a%20b.py\r\n"} << QString(actions)
             << QString("file:///tmp/a b.py") << QStringList{"/tmp/a b.py"};
-        QTest::addRow("uri-list only, three files, %s", qPrintable(actions))
+        QTest::addRow("uri-list only, three files, %s", actions)
             << "wenjian" << QByteArray("uri-list only")
             << QList<QByteArray>{"file:///tmp/1.py\r\nfile:///tmp/2.py\r\nfile:///tmp/3%20c.py\r\n"}
-            << actions << QString("file:///tmp/1.py\nfile:///tmp/2.py\nfile:///tmp/3 c.py\n")
+            << QString(actions)
+            << QString("file:///tmp/1.py\nfile:///tmp/2.py\nfile:///tmp/3 c.py\n")
             << QStringList{"/tmp/1.py", "/tmp/2.py", "/tmp/3 c.py"};
-        QTest::addRow("uri-list only, spaces, &, %%, #, ' and Chinese, %s", qPrintable(actions))
-            << "ico" << QByteArray("uri-list only") << QList<QByteArray>{hostile} << actions
-            << QString("file:///tmp/源 a &%25%23'/脚 b.py")
+        QTest::addRow("uri-list only, spaces, &, %%, #, ' and Chinese, %s", actions)
+            << "ico" << QByteArray("uri-list only") << QList<QByteArray>{hostile}
+            << QString(actions) << QString("file:///tmp/源 a &%25%23'/脚 b.py")
             << QStringList{"/tmp/源 a &%#'/脚 b.py"};
-        QTest::addRow("urls, %s", qPrintable(actions))
-            << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/中 x/a b.py"} << actions
-            << QString("file:///tmp/中 x/a b.py") << QStringList{"/tmp/中 x/a b.py"};
+        QTest::addRow("urls, %s", actions)
+            << "wenjian" << QByteArray("urls") << QList<QByteArray>{"/tmp/中 x/a b.py"}
+            << QString(actions) << QString("file:///tmp/中 x/a b.py")
+            << QStringList{"/tmp/中 x/a b.py"};
     }
     QTest::newRow("uri-list only, then a second drop adds")
         << "wenjian" << QByteArray("uri-list only")
