@@ -306,8 +306,11 @@ void tst_Desktop::fileManagerDropAndClick_data()
 void tst_Desktop::fileManagerDropAndClick()
 {
     QFETCH(QString, manager);
-    // Each manager's drop onto an empty box: "清空" first.
+    // Each manager's drop onto an empty box: "清空" first. The next case reads what the
+    // last row's tool wrote.
     clickAt(450, 352);
+    marvane.readAllStandardOutput();
+    marvane.readAllStandardError();
     const QString dragged =
         desktop.dragFile(QDir(root.path()).filePath("中 x"), at(205, 100), manager);
     QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
