@@ -461,6 +461,12 @@ void tst_Paths::findTool()
                               QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath("bare/pyinstaller")));
 
+    for (const char *name : {"scripts/pyinstaller.bat", "scripts/pyinstaller.cmd"}) {
+        QFile script(dir.filePath(name));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("@echo off\r\n");
+    }
+
     // As python -m venv writes it, and as uv does.
     const QByteArray venvConfig = "home = /usr/bin\ninclude-system-site-packages = false\n"
                                   "version = 3.11.2\n";
@@ -490,11 +496,6 @@ void tst_Paths::findTool()
     QFile::setPermissions(dir.filePath("proj-noexec/.venv/bin/pyinstaller"),
                           QFile::ReadOwner | QFile::WriteOwner);
 #endif
-    for (const char *name : {"scripts/pyinstaller.bat", "scripts/pyinstaller.cmd"}) {
-        QFile script(dir.filePath(name));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("@echo off\r\n");
-    }
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(tool);
     if (path.removeAll("beside"))
         QVERIFY(QFile::copy(RECORDER_PATH, beside));
