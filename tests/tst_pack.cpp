@@ -767,6 +767,8 @@ void tst_Pack::console()
     qunsetenv("RECORDER_WARN");
     usePath(toolDir.path());
     QFile::remove(outDir->filePath("marker"));
+    // A script without an environment: nothing keeps this console open.
+    window.wenjian->setPlainText("file:///C:/a.py");
     QTest::mouseClick(window.anniu, Qt::LeftButton);
     QVERIFY(recorded());
 }
