@@ -301,15 +301,15 @@ void tst_EndToEnd::windowsPackage()
     QVERIFY(caseRoot.isValid());
     const QDir dir(caseRoot.path());
     QVERIFY(dir.mkpath("work") && dir.mkpath("源 文件 &%#") && dir.mkpath("icon"));
-    // The executable writes its line beside itself: a windowed one has no output.
     QFile file(dir.filePath("源 文件 &%#/问候 a.py"));
     QVERIFY(file.open(QIODevice::WriteOnly));
+    // The executable writes its line beside itself: a windowed one has no output.
     const QByteArray said = tool == "environment"
-                                ? "'packaged and running with six ' + __import__('six').__version__"
+                                ? "'packaged and running with six ' + six.__version__"
                                 : "'packaged and running'";
-    file.write("import os, sys\n"
-               "with open(os.path.join(os.path.dirname(sys.executable), 'ran.txt'), 'w') as f:\n"
-               "    f.write(" +
+    file.write((tool == "environment" ? "import os, sys, six\n" : "import os, sys\n") +
+               QByteArray("with open(os.path.join(os.path.dirname(sys.executable), 'ran.txt'), "
+                          "'w') as f:\n    f.write(") +
                said + ")\n");
     file.close();
     const QString icon = dir.filePath("icon/图标." + iconType);
