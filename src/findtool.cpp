@@ -12,15 +12,20 @@ QString projectEnvironment(const QString &script)
     // By the path's text alone: a typed folder that does not exist still has parents.
     QString folder = QFileInfo(script).absolutePath();
     for (;;) {
-        for (const char *name : {".venv", "venv"}) {
-            const QString environment = QDir(folder).filePath(QLatin1String(name));
-            if (QFileInfo(environment + QLatin1String("/pyvenv.cfg")).isFile())
+        for (const char *name : {"/.venv", "/venv"}) {
+            QString environment = folder;
+            if (!environment.endsWith(QLatin1Char('/')))
+                environment += QLatin1String(name);
+            else
+                environment += QLatin1String(name + 1);
+            // Most folders have neither: the bare existence check is the cheap one.
+            const QString config = environment + QLatin1String("/pyvenv.cfg");
+            if (QFileInfo::exists(config) && QFileInfo(config).isFile())
                 return environment;
         }
-        if (QDir(folder).isRoot())
-            return QString();
+        // A drive's root, a share's (//server/share) or the file system's.
         const QString parent = QFileInfo(folder).path();
-        if (parent == folder)
+        if (parent == folder || QDir(folder).isRoot())
             return QString();
         folder = parent;
     }
