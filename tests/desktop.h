@@ -287,7 +287,7 @@ public:
             from = QPoint(198, 140);
         } else if (manager == "thunar") {
             fileManager.start(manager, {folder});
-            from = QPoint(211, root ? 150 : 125);
+            from = QPoint(211, root ? 150 : 115);
         } else if (manager == "caja") {
             // Caja would draw the desktop too.
             fileManager.start(manager, {"--no-desktop", folder});
