@@ -4,7 +4,9 @@
 #include <QMimeData>
 #include <QUrl>
 
-QString droppedUrlsText(const QMimeData *source)
+// The text that Qt makes of a drop's URLs: each in its display form, one per line, with
+// a line break after each but a lone one. Empty without URLs.
+static QString droppedUrlsText(const QMimeData *source)
 {
     if (!source->hasUrls())
         return QString();

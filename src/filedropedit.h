@@ -22,8 +22,4 @@ protected:
     void dropEvent(QDropEvent *event) override;
 };
 
-// The text that Qt makes of a drop's URLs: each in its display form, one per line, with
-// a line break after each but a lone one. Empty without URLs.
-QString droppedUrlsText(const QMimeData *source);
-
 #endif
