@@ -12,12 +12,8 @@ QString projectEnvironment(const QString &script)
     // By the path's text alone: a typed folder that does not exist still has parents.
     QString folder = QFileInfo(script).absolutePath();
     for (;;) {
-        for (const char *name : {"/.venv", "/venv"}) {
-            QString environment = folder;
-            if (!environment.endsWith(QLatin1Char('/')))
-                environment += QLatin1String(name);
-            else
-                environment += QLatin1String(name + 1);
+        for (const char *name : {".venv", "venv"}) {
+            const QString environment = QDir(folder).filePath(QLatin1String(name));
             // Most folders have neither: the bare existence check is the cheap one.
             const QString config = environment + QLatin1String("/pyvenv.cfg");
             if (QFileInfo::exists(config) && QFileInfo(config).isFile())
