@@ -358,7 +358,8 @@ void tst_Desktop::settingsAndScreenshot()
     const double f = scale * desktop.outputScale; // logical to the screen's pixels
     QCOMPARE(image.size(), QSize(qRound(500 * f), qRound(400 * f)));
     // Every control whole and in place: the yellow hint where it was put, and the boxes
-    // white around their middles.
+    // white around their middles (Windows 11's style fills them with #fbfbfb), lighter
+    // than the window.
     const QRect hint = hintArea(image);
     QVERIFY2(
         qAbs(hint.left() - 10 * f) <= 2 && qAbs(hint.top() - 365 * f) <= 2,
@@ -367,9 +368,11 @@ void tst_Desktop::settingsAndScreenshot()
                  hint.width() >= 40 * f,
              qPrintable(
                  QString("the hint's background is %1 x %2").arg(hint.width()).arg(hint.height())));
-    for (const QPoint &middle : {QPoint(250, 150), QPoint(250, 300)})
-        QCOMPARE(image.pixelColor(qRound(middle.x() * f), qRound(middle.y() * f)),
-                 QColor(Qt::white));
+    for (const QPoint &middle : {QPoint(250, 150), QPoint(250, 300)}) {
+        const QColor box = image.pixelColor(qRound(middle.x() * f), qRound(middle.y() * f));
+        QVERIFY2(box.red() >= 250 && box.green() >= 250 && box.blue() >= 250,
+                 qPrintable("the box's middle is " + box.name()));
+    }
 
     marvane.write("second line\n");
     clickAt(200, 352);

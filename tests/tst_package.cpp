@@ -166,12 +166,13 @@ QByteArray tst_Package::run(const QString &program, const QStringList &arguments
 QStringList tst_Package::missingNotices(const QDir &folder)
 {
     static const QHash<QString, QStringList> notices{
-        {"Qt6Core", {"Qt", "double-conversion", "TinyCBOR", "easing", "BLAKE2", "hashes"}},
-        {"Qt6Gui", {"Qt", "ICC"}},
+        {"Qt6Core",
+         {"Qt", "double-conversion", "TinyCBOR", "easing", "BLAKE2", "hashes", "Unicode"}},
+        {"Qt6Gui", {"Qt", "ICC", "FreeType", "Imlib2", "X-Consortium"}},
         {"Qt6Widgets", {"Qt"}},
         {"Qt6EntryPoint", {"Qt"}},
         {"qwindows", {"Qt"}},
-        {"qwindowsvistastyle", {"Qt"}},
+        {"qmodernwindowsstyle", {"Qt"}},
         {"qico", {"Qt"}},
         {"Qt6BundledZLIB", {"zlib"}},
         {"Qt6BundledLibpng", {"libpng"}},
