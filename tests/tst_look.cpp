@@ -87,6 +87,11 @@ static QRect painted(QWidget *control)
         .translated(control->pos());
 }
 
+static QString describe(const QRect &rect)
+{
+    return QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
 void tst_Look::fits_data()
 {
     QTest::addColumn<QString>("first");
@@ -118,31 +123,16 @@ void tst_Look::fits()
         {"qingchu", window.qingchu}, {"zhuomian", window.zhuomian}, {"tishi", window.tishi}};
     const QRect rect = painted(controls.value(first));
     if (second.isEmpty()) {
-        QVERIFY2(window.rect().contains(rect),
-                 qPrintable(QString("%1 at %2,%3 %4x%5 in a window of %6x%7")
-                                .arg(first)
-                                .arg(rect.x())
-                                .arg(rect.y())
-                                .arg(rect.width())
-                                .arg(rect.height())
-                                .arg(window.width())
-                                .arg(window.height())));
+        QVERIFY2(window.rect().contains(rect), qPrintable(QString("%1 at %2 in a window of %3x%4")
+                                                              .arg(first, describe(rect))
+                                                              .arg(window.width())
+                                                              .arg(window.height())));
         return;
     }
     const QRect other = painted(controls.value(second));
     QVERIFY2(!rect.intersects(other),
-             qPrintable(QString("%1 (%2,%3 %4x%5) overlaps %6 (%7,%8 %9x%10) in the %11 style")
-                            .arg(first)
-                            .arg(rect.x())
-                            .arg(rect.y())
-                            .arg(rect.width())
-                            .arg(rect.height())
-                            .arg(second)
-                            .arg(other.x())
-                            .arg(other.y())
-                            .arg(other.width())
-                            .arg(other.height())
-                            .arg(styleName())));
+             qPrintable(QString("%1 (%2) overlaps %3 (%4) in the %5 style")
+                            .arg(first, describe(rect), second, describe(other), styleName())));
 }
 
 QTEST_MAIN(tst_Look)
