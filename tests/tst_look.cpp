@@ -1,10 +1,13 @@
+#include "support.h"
 #include "window.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QOperatingSystemVersion>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleHints>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -18,6 +21,8 @@ private slots:
     void style();
     void fits_data();
     void fits();
+    void readable_data();
+    void readable();
 };
 
 static QString styleName()
@@ -133,6 +138,96 @@ void tst_Look::fits()
     QVERIFY2(!rect.intersects(other),
              qPrintable(QString("%1 (%2) overlaps %3 (%4) in the %5 style")
                             .arg(first, describe(rect), second, describe(other), styleName())));
+}
+
+static bool darkScheme()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Dark;
+#else
+    return false;
+#endif
+}
+
+void tst_Look::readable_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<double>("least");
+
+    // WCAG's 4.5 : 1 for text; the boxes' prompts are placeholders, which Qt draws at half
+    // the text's strength on every platform: they must still stand out at 3 : 1.
+    QTest::newRow("wenjian") << "wenjian" << 3.0;
+    QTest::newRow("ico") << "ico" << 3.0;
+    for (const char *control : {"anniu", "qingchu", "zhuomian", "tishi"})
+        QTest::newRow(control) << control << 4.5;
+}
+
+// The text that a control shows: a box its placeholder, the others their own.
+static QString shownText(QWidget *control)
+{
+    if (auto box = qobject_cast<QTextEdit *>(control))
+        return box->placeholderText();
+    if (auto button = qobject_cast<QAbstractButton *>(control))
+        return button->text();
+    return qobject_cast<QLabel *>(control)->text();
+}
+
+static void setShownText(QWidget *control, const QString &text)
+{
+    if (auto box = qobject_cast<QTextEdit *>(control))
+        box->setPlaceholderText(text);
+    else if (auto button = qobject_cast<QAbstractButton *>(control))
+        button->setText(text);
+    else
+        qobject_cast<QLabel *>(control)->setText(text);
+}
+
+// The strongest contrast between the control's text and what its style paints behind it:
+// the control is drawn with and without its text, and the pixels that differ compared.
+static double inkContrast(QWidget *control)
+{
+    const QImage with = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString text = shownText(control);
+    setShownText(control, QString());
+    const QImage without = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    setShownText(control, text);
+    double best = 1;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            const double ink = luminance(with.pixelColor(x, y));
+            const double back = luminance(without.pixelColor(x, y));
+            best = qMax(best, (qMax(ink, back) + 0.05) / (qMin(ink, back) + 0.05));
+        }
+    }
+    return best;
+}
+
+// Each control's text against what its style paints behind it, in the light and the dark
+// scheme that Windows' settings choose; the dark one must darken the window too.
+void tst_Look::readable()
+{
+    QFETCH(QString, control);
+    QFETCH(double, least);
+
+    if (QGuiApplication::platformName() != "windows")
+        QSKIP("the colours checked here are Windows'");
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // No blinking text cursor in the pictures.
+    window.anniu->setFocus();
+    const QHash<QString, QWidget *> controls{
+        {"wenjian", window.wenjian}, {"ico", window.ico},           {"anniu", window.anniu},
+        {"qingchu", window.qingchu}, {"zhuomian", window.zhuomian}, {"tishi", window.tishi}};
+    const QImage shot = window.grab().toImage();
+    const QColor corner = shot.pixelColor(2, shot.height() - 3);
+    QVERIFY2((luminance(corner) < 0.1) == darkScheme(),
+             qPrintable(QString("the window is %1 in the %2 scheme")
+                            .arg(corner.name(), darkScheme() ? "dark" : "light")));
+    const double contrast = inkContrast(controls.value(control));
+    QVERIFY2(contrast >= least, qPrintable(QString("contrast %1 : 1 in the %2 style")
+                                               .arg(contrast, 0, 'f', 2)
+                                               .arg(styleName())));
 }
 
 QTEST_MAIN(tst_Look)
