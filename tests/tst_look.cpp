@@ -10,6 +10,8 @@
 #include <QStyleHints>
 #include <QTextEdit>
 #include <QtTest>
+#include <private/qfont_p.h>
+#include <private/qfontengine_p.h>
 
 // The window as Windows draws it, run under Wine on the windows platform.
 class tst_Look : public QObject
@@ -23,6 +25,7 @@ private slots:
     void fits();
     void readable_data();
     void readable();
+    void textEngine();
 };
 
 static QString styleName()
@@ -225,9 +228,30 @@ void tst_Look::readable()
              qPrintable(QString("the window is %1 in the %2 scheme")
                             .arg(corner.name(), darkScheme() ? "dark" : "light")));
     const double contrast = inkContrast(controls.value(control));
-    QVERIFY2(contrast >= least, qPrintable(QString("contrast %1 : 1 in the %2 style")
-                                               .arg(contrast, 0, 'f', 2)
-                                               .arg(styleName())));
+    QVERIFY2(
+        contrast >= least,
+        qPrintable(
+            QString("contrast %1 : 1 in the %2 style").arg(contrast, 0, 'f', 2).arg(styleName())));
+}
+
+// Qt draws the text with DirectWrite: since Qt 6.8 at any scale, before only on a scaled
+// display. A Qt built without Direct2D leaves DirectWrite out for GDI, whose text comes
+// out lighter and thinner at 150 %.
+void tst_Look::textEngine()
+{
+    if (QGuiApplication::platformName() != "windows")
+        QSKIP("the font engines checked here are Windows'");
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (QT_VERSION < QT_VERSION_CHECK(6, 8, 0) && window.devicePixelRatioF() == 1)
+        QSKIP("this Qt draws unscaled text with GDI");
+    QFontEngine *engine =
+        QFontPrivate::get(window.anniu->font())->engineForScript(QChar::Script_Han);
+    QVERIFY(engine);
+    if (engine->type() == QFontEngine::Multi)
+        engine = static_cast<QFontEngineMulti *>(engine)->engine(0);
+    QCOMPARE(int(engine->type()), int(QFontEngine::DirectWrite));
 }
 
 QTEST_MAIN(tst_Look)
