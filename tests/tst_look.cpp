@@ -95,6 +95,12 @@ static QRect painted(QWidget *control)
         .translated(control->pos());
 }
 
+static QHash<QString, QWidget *> controlsOf(const WinDow &window)
+{
+    return {{"wenjian", window.wenjian}, {"ico", window.ico},           {"anniu", window.anniu},
+            {"qingchu", window.qingchu}, {"zhuomian", window.zhuomian}, {"tishi", window.tishi}};
+}
+
 static QString describe(const QRect &rect)
 {
     return QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
@@ -126,9 +132,7 @@ void tst_Look::fits()
     WinDow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QHash<QString, QWidget *> controls{
-        {"wenjian", window.wenjian}, {"ico", window.ico},           {"anniu", window.anniu},
-        {"qingchu", window.qingchu}, {"zhuomian", window.zhuomian}, {"tishi", window.tishi}};
+    const QHash<QString, QWidget *> controls = controlsOf(window);
     const QRect rect = painted(controls.value(first));
     if (second.isEmpty()) {
         QVERIFY2(window.rect().contains(rect), qPrintable(QString("%1 at %2 in a window of %3x%4")
@@ -219,9 +223,7 @@ void tst_Look::readable()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // No blinking text cursor in the pictures.
     window.anniu->setFocus();
-    const QHash<QString, QWidget *> controls{
-        {"wenjian", window.wenjian}, {"ico", window.ico},           {"anniu", window.anniu},
-        {"qingchu", window.qingchu}, {"zhuomian", window.zhuomian}, {"tishi", window.tishi}};
+    const QHash<QString, QWidget *> controls = controlsOf(window);
     const QImage shot = window.grab().toImage();
     const QColor corner = shot.pixelColor(2, shot.height() - 3);
     QVERIFY2((luminance(corner) < 0.1) == darkScheme(),
