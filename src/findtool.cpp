@@ -1,11 +1,30 @@
 #include "findtool.h"
+#include "trustedpath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-QString projectEnvironment(const QString &script)
+QString environmentRefusal(const QString &environment)
+{
+    const QString programs = environment + QLatin1Char('/') + environmentProgramFolder();
+    const QString parts[] = {environment, environment + QLatin1String("/pyvenv.cfg"), programs,
+                             programs + QLatin1Char('/') + toolExecutableName()};
+    for (const QString &part : parts) {
+        if (!QFileInfo::exists(part))
+            continue;
+        const QString reason = untrustedReason(part);
+        if (!reason.isEmpty())
+            return QLatin1String("marvane: passed over the environment ") +
+                   QDir::toNativeSeparators(environment) + QLatin1String(", owned by ") +
+                   ownerName(environment) + QLatin1String(": ") + QDir::toNativeSeparators(part) +
+                   QLatin1Char(' ') + reason;
+    }
+    return QString();
+}
+
+QString projectEnvironment(const QString &script, QStringList *passedOver)
 {
     if (script.isEmpty())
         return QString();
@@ -16,8 +35,14 @@ QString projectEnvironment(const QString &script)
             const QString environment = QDir(folder).filePath(QLatin1String(name));
             // Most folders have neither: the bare existence check is the cheap one.
             const QString config = environment + QLatin1String("/pyvenv.cfg");
-            if (QFileInfo::exists(config) && QFileInfo(config).isFile())
+            if (!QFileInfo::exists(config) || !QFileInfo(config).isFile())
+                continue;
+            // Someone else's is passed over, and the walk goes on.
+            const QString refusal = environmentRefusal(environment);
+            if (refusal.isEmpty())
                 return environment;
+            if (passedOver)
+                *passedOver << refusal;
         }
         // A drive's root, a share's (//server/share) or the file system's.
         const QString parent = QFileInfo(folder).path();
@@ -36,7 +61,7 @@ static QString executableFile(const QString &path)
 FoundTool findTool(const QString &script)
 {
     FoundTool found;
-    found.environment = projectEnvironment(script);
+    found.environment = projectEnvironment(script, &found.passedOver);
     if (!found.environment.isEmpty()) {
         found.program = executableFile(
             QDir(found.environment)

@@ -10,6 +10,7 @@ struct FoundTool
     QString program;              // absolute path of the tool, or empty: none anywhere
     QString environment;          // the script's virtual environment, or empty: none
     bool fromEnvironment = false; // program is the environment's own tool
+    QStringList passedOver;       // a line for each environment on the way not trusted
 };
 
 // The script's project environment, else the search path, else the first of
@@ -18,8 +19,15 @@ struct FoundTool
 FoundTool findTool(const QString &script);
 
 // The virtual environment that a script belongs to: from the script's folder up to the
-// root, the first .venv, else venv, that holds pyvenv.cfg; or empty.
-QString projectEnvironment(const QString &script);
+// root, the first .venv, else venv, that holds pyvenv.cfg and that someone else could not
+// have put there (see environmentRefusal); or empty. Each one passed over for that adds
+// its line to `passedOver`.
+QString projectEnvironment(const QString &script, QStringList *passedOver = nullptr);
+
+// Why an environment must not run, as the line that tells the user so, or empty when it
+// may: its folder, pyvenv.cfg, program folder and tool must each be the user's or the
+// system's, and not writable by everyone (see trustedpath.h).
+QString environmentRefusal(const QString &environment);
 
 // The line that tells that the script's environment lacks the tool, so that the
 // executable is made without its packages, and how to install it there.

@@ -104,12 +104,15 @@ void WinDow::anniu_cao()
     const QStringList arguments = packagingArguments(icons, scripts, distFolder);
     k = QStringList(QStringLiteral("pyinstaller")) + arguments;
     const FoundTool tool = findTool(scripts.value(0));
-    if (tool.program.isEmpty())
-        tellTerminal(toolMissingMessage(toolFallbacks(), tool.environment));
-    else if (!tool.environment.isEmpty() && !tool.fromEnvironment)
-        runTool(tool.program, arguments, environmentLacksToolMessage(tool.environment));
-    else
-        runTool(tool.program, arguments);
+    QStringList notices = tool.passedOver;
+    if (tool.program.isEmpty()) {
+        tellTerminal((notices << toolMissingMessage(toolFallbacks(), tool.environment))
+                         .join(QLatin1Char('\n')));
+    } else {
+        if (!tool.environment.isEmpty() && !tool.fromEnvironment)
+            notices << environmentLacksToolMessage(tool.environment);
+        runTool(tool.program, arguments, notices.join(QLatin1Char('\n')));
+    }
     discardQueuedInput();
 }
 

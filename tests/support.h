@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -16,6 +17,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include <aclapi.h>
 #endif
 
 // QUrl::toLocalFile keeps the slash before a drive letter except on Windows.
@@ -181,6 +184,67 @@ private:
 };
 
 #endif
+
+// The account that plays another local user in the ownership tests; tests/run makes it.
+inline QString strangerName()
+{
+    return QStringLiteral("marvane-stranger");
+}
+
+// Hands a file or folder, with all that it holds, to that account, as if that user had
+// made it; false where that cannot be done here: not as root, without the account, or on
+// a Windows that is not Wine, where it would take a second Windows account.
+inline bool handToStranger(const QString &path)
+{
+#ifdef Q_OS_WIN
+    // Wine's files are Linux's, and Wine runs a Linux program as it is: the file's Linux
+    // owner is what Wine reports.
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        return false;
+    const QString unixPath = QDir::fromNativeSeparators(path);
+    if (!unixPath.startsWith("Z:/", Qt::CaseInsensitive))
+        return false;
+    QProcess chown;
+    chown.start("Z:/bin/chown", {"-R", "-h", strangerName(), unixPath.mid(2)});
+    return chown.waitForFinished(-1);
+#else
+    return QProcess::execute("chown", {"-R", "-h", strangerName(), path}) == 0;
+#endif
+}
+
+// Lets everyone write to a file or folder: on Windows an entry for Everyone in its access
+// list (which Wine keeps as the Linux write bit for others), on Linux that bit.
+inline bool letEveryoneWrite(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(native.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    BYTE everyone[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof everyone;
+    CreateWellKnownSid(WinWorldSid, nullptr, everyone, &size);
+    EXPLICIT_ACCESS_W entry{};
+    entry.grfAccessPermissions = FILE_GENERIC_WRITE | FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
+    entry.grfAccessMode = GRANT_ACCESS;
+    entry.grfInheritance = NO_INHERITANCE;
+    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entry.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    entry.Trustee.ptstrName = reinterpret_cast<LPWSTR>(everyone);
+    PACL changed = nullptr;
+    bool done = SetEntriesInAclW(1, &entry, list, &changed) == ERROR_SUCCESS &&
+                SetNamedSecurityInfoW(const_cast<wchar_t *>(native.c_str()), SE_FILE_OBJECT,
+                                      DACL_SECURITY_INFORMATION, nullptr, nullptr, changed,
+                                      nullptr) == ERROR_SUCCESS;
+    LocalFree(changed);
+    LocalFree(descriptor);
+    return done;
+#else
+    return QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOther);
+#endif
+}
 
 // The file name under which the program looks for the tool.
 inline QString toolFileName()

@@ -3,6 +3,7 @@
 #include "desktopfolder.h"
 #include "findtool.h"
 #include "support.h"
+#include "trustedpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,11 @@
 #ifndef Q_OS_WIN
 #include <pwd.h>
 #include <unistd.h>
+#endif
+
+#ifdef Q_OS_WIN
+Q_DECLARE_METATYPE(AccessEntry)
+Q_DECLARE_METATYPE(QList<AccessEntry>)
 #endif
 
 static const QString tool = toolFileName();
@@ -29,6 +35,12 @@ private slots:
     void packagingArguments();
     void findTool_data();
     void findTool();
+    void trustedEnvironment_data();
+    void trustedEnvironment();
+#ifdef Q_OS_WIN
+    void judgeAccess_data();
+    void judgeAccess();
+#endif
 
 private:
     QByteArray originalPath = qgetenv("PATH");
@@ -567,6 +579,271 @@ void tst_Paths::findTool()
         QVERIFY2(message.contains("pip"), qPrintable(message));
     }
 }
+
+void tst_Paths::trustedEnvironment_data()
+{
+    // Each of `environments` is made with pyvenv.cfg and the tool, by the user who runs
+    // the test; then each of `changes`, "WHAT PATH", is done: "stranger" hands PATH, with
+    // all it holds, to another user; "everyone" lets everyone write to it; "group" lets
+    // the user's group write to it; "link" puts in its place a link to a copy of the tool
+    // that belongs to the other user. `looker` is who looks: empty for the test's own
+    // user, else an account that the lookup runs as. PATH holds "bin" with a tool.
+    QTest::addColumn<QStringList>("environments");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("looker");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("environment"); // the environment taken, or empty
+    // For each environment passed over, in the walk's order: "ENVIRONMENT PART WHY", the
+    // part that it failed on and "owner" (someone else's) or "write" (anyone may write).
+    QTest::addColumn<QStringList>("passedOver");
+
+    const QString envTool = environmentProgramFolder() + "/" + tool;
+    QTest::newRow("another user's .venv in a parent folder: passed over, the path's runs")
+        << QStringList{"shared/.venv"} << QStringList{"stranger shared/.venv"} << QString()
+        << "shared/proj/a.py" << QString() << QStringList{"shared/.venv shared/.venv owner"};
+    QTest::newRow("the user's own nearer: taken")
+        << QStringList{"shared/.venv", "shared/proj/.venv"} << QStringList{"stranger shared/.venv"}
+        << QString() << "shared/proj/a.py"
+        << "shared/proj/.venv" << QStringList();
+    QTest::newRow("past another user's, on to the user's own")
+        << QStringList{"own/.venv", "own/proj/.venv"} << QStringList{"stranger own/proj/.venv"}
+        << QString() << "own/proj/a.py"
+        << "own/.venv" << QStringList{"own/proj/.venv own/proj/.venv owner"};
+    QTest::newRow("another user's venv beside the user's own .venv")
+        << QStringList{"p/.venv", "p/venv"} << QStringList{"stranger p/.venv"} << QString()
+        << "p/a.py"
+        << "p/venv" << QStringList{"p/.venv p/.venv owner"};
+    QTest::newRow("another user's pyvenv.cfg")
+        << QStringList{"p/.venv"} << QStringList{"stranger p/.venv/pyvenv.cfg"} << QString()
+        << "p/a.py" << QString() << QStringList{"p/.venv p/.venv/pyvenv.cfg owner"};
+    QTest::newRow("another user's program folder")
+        << QStringList{"p/.venv"} << QStringList{"stranger p/.venv/" + environmentProgramFolder()}
+        << QString() << "p/a.py" << QString()
+        << QStringList{"p/.venv p/.venv/" + environmentProgramFolder() + " owner"};
+    QTest::newRow("another user's tool")
+        << QStringList{"p/.venv"} << QStringList{"stranger p/.venv/" + envTool} << QString()
+        << "p/a.py" << QString() << QStringList{"p/.venv p/.venv/" + envTool + " owner"};
+    QTest::newRow("the environment's folder writable by everyone")
+        << QStringList{"p/.venv"} << QStringList{"everyone p/.venv"} << QString() << "p/a.py"
+        << QString() << QStringList{"p/.venv p/.venv write"};
+    QTest::newRow("the program folder writable by everyone")
+        << QStringList{"p/.venv"} << QStringList{"everyone p/.venv/" + environmentProgramFolder()}
+        << QString() << "p/a.py" << QString()
+        << QStringList{"p/.venv p/.venv/" + environmentProgramFolder() + " write"};
+    QTest::newRow("the tool writable by everyone")
+        << QStringList{"p/.venv"} << QStringList{"everyone p/.venv/" + envTool} << QString()
+        << "p/a.py" << QString() << QStringList{"p/.venv p/.venv/" + envTool + " write"};
+    QTest::newRow("two passed over, in the walk's order")
+        << QStringList{"a/.venv", "a/b/.venv"}
+        << QStringList{"stranger a/.venv", "everyone a/b/.venv/" + envTool} << QString()
+        << "a/b/c/a.py" << QString()
+        << QStringList{"a/b/.venv a/b/.venv/" + envTool + " write", "a/.venv a/.venv owner"};
+#ifndef Q_OS_WIN
+    QTest::newRow("writable by the user's group: still the user's")
+        << QStringList{"p/.venv"} << QStringList{"group p/.venv/bin", "group p/.venv/" + envTool}
+        << QString() << "p/a.py"
+        << "p/.venv" << QStringList();
+    QTest::newRow("the tool a symbolic link to another user's file")
+        << QStringList{"p/.venv"} << QStringList{"link p/.venv/" + envTool} << QString() << "p/a.py"
+        << QString() << QStringList{"p/.venv p/.venv/" + envTool + " owner"};
+    // The test runs as root: these look as a user who is not.
+    QTest::newRow("root's environment, for another user: the system's, taken")
+        << QStringList{"p/.venv"} << QStringList() << "nobody"
+        << "p/a.py"
+        << "p/.venv" << QStringList();
+    QTest::newRow("another user's, for a user who is not root either")
+        << QStringList{"p/.venv"} << QStringList{"stranger p/.venv"} << "nobody"
+        << "p/a.py" << QString() << QStringList{"p/.venv p/.venv owner"};
+#endif
+}
+
+void tst_Paths::trustedEnvironment()
+{
+    QFETCH(QStringList, environments);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, looker);
+    QFETCH(QString, script);
+    QFETCH(QString, environment);
+    QFETCH(QStringList, passedOver);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    QVERIFY(dir.mkpath("bin") && QFile::copy(RECORDER_PATH, dir.filePath("bin/" + tool)));
+    QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath("stranger's tool")));
+    const QByteArray config = "home = /usr/bin\ninclude-system-site-packages = false\n";
+    for (const QString &folder : environments)
+        QVERIFY(makeEnvironment(dir, folder, config, true));
+    QVERIFY(dir.mkpath(QFileInfo(script).path()));
+    const bool needsStranger =
+        looker == "nobody" || changes.join(' ').contains(QRegularExpression("stranger|link"));
+    if (needsStranger && !handToStranger(dir.filePath("stranger's tool")))
+        QSKIP("needs root, the account marvane-stranger (tests/run makes it), and Linux or Wine");
+    for (const QString &change : changes) {
+        const QString what = change.section(' ', 0, 0);
+        const QString path = dir.filePath(change.section(' ', 1));
+        if (what == "stranger") {
+            QVERIFY2(handToStranger(path), qPrintable(path));
+        } else if (what == "everyone") {
+            QVERIFY2(letEveryoneWrite(path), qPrintable(path));
+        } else if (what == "group") {
+            QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteGroup));
+        } else if (what == "link") {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(dir.filePath("stranger's tool"), path));
+        }
+    }
+
+    qputenv("PATH", QFile::encodeName(QDir::toNativeSeparators(dir.filePath("bin"))));
+    FoundTool result;
+#ifdef Q_OS_WIN
+    QVERIFY(looker.isEmpty());
+    result = ::findTool(dir.filePath(script));
+#else
+    if (!looker.isEmpty()) {
+        // The fixture is root's: others may look into it, not change it. Only the user
+        // changes, not the groups: root's group may look too.
+        QVERIFY(QFile::setPermissions(root.path(), QFile::permissions(root.path()) |
+                                                       QFile::ReadGroup | QFile::ExeGroup |
+                                                       QFile::ReadOther | QFile::ExeOther));
+        const passwd *account = getpwnam(looker.toLocal8Bit().constData());
+        QVERIFY(account && seteuid(account->pw_uid) == 0);
+    }
+    result = ::findTool(dir.filePath(script));
+    if (!looker.isEmpty())
+        QVERIFY(seteuid(0) == 0);
+#endif
+    qputenv("PATH", originalPath);
+
+    QCOMPARE(result.environment, environment.isEmpty() ? QString() : dir.filePath(environment));
+    QCOMPARE(QDir::fromNativeSeparators(result.program),
+             dir.filePath(environment.isEmpty()
+                              ? "bin/" + tool
+                              : environment + "/" + environmentProgramFolder() + "/" + tool));
+    QCOMPARE(result.passedOver.size(), passedOver.size());
+    for (int i = 0; i < passedOver.size(); ++i) {
+        // One line: the environment, its owner, the part it failed on and why.
+        const QStringList expected = passedOver[i].split(' ');
+        const QString line = result.passedOver[i];
+        const QString folder = QDir::toNativeSeparators(dir.filePath(expected[0]));
+        const QString part = QDir::toNativeSeparators(dir.filePath(expected[1]));
+        QVERIFY2(line.startsWith("marvane: passed over the environment " + folder + ", owned by " +
+                                 ownerName(dir.filePath(expected[0])) + ": "),
+                 qPrintable(line));
+        QVERIFY2(line.contains(": " + part + " "), qPrintable(line + "\n" + part));
+        if (expected[2] == "owner") {
+            const QString stranger = ownerName(dir.filePath("stranger's tool"));
+            QVERIFY2(line.contains("belongs to " + stranger + ", neither you nor the system"),
+                     qPrintable(line + "\n" + stranger));
+        } else {
+            QVERIFY2(line.contains("is writable by "), qPrintable(line));
+        }
+        QVERIFY(!line.contains('\n'));
+    }
+}
+
+#ifdef Q_OS_WIN
+void tst_Paths::judgeAccess_data()
+{
+    // Well-known SIDs: the user, another user, SYSTEM, TrustedInstaller, Administrators,
+    // Everyone, Authenticated Users, Users.
+    const QString user = "S-1-5-21-1004336348-1177238915-682003330-1001";
+    const QString other = "S-1-5-21-1004336348-1177238915-682003330-1002";
+    const QString system = "S-1-5-18";
+    const QString installer = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+    const QString administrators = "S-1-5-32-544";
+    const QString everyone = "S-1-1-0";
+    const QString authenticated = "S-1-5-11";
+    const QString users = "S-1-5-32-545";
+    const unsigned long full = 0x1f01ff;    // FILE_ALL_ACCESS
+    const unsigned long modify = 0x1301bf;  // read, write, run, delete
+    const unsigned long readRun = 0x1200a9; // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE
+    const auto allow = [](const QString &sid, unsigned long mask) {
+        return AccessEntry{sid, mask, true, false};
+    };
+    // What a folder in the user's profile has.
+    const QList<AccessEntry> profile{allow(system, full), allow(administrators, full),
+                                     allow(user, full)};
+
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<bool>("hasList");
+    QTest::addColumn<QList<AccessEntry>>("entries");
+    QTest::addColumn<bool>("administrator"); // the user's token holds Administrators
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<QString>("sid");
+
+    const int trusted = AccessVerdict::Trusted;
+    const int foreign = AccessVerdict::ForeignOwner;
+    const int writable = AccessVerdict::WritableByOthers;
+    QTest::newRow("the user's, in the profile")
+        << user << true << profile << false << trusted << QString();
+    QTest::newRow("the user's, everyone may read and run")
+        << user << true << (profile + QList<AccessEntry>{allow(everyone, readRun)}) << false
+        << trusted << QString();
+    QTest::newRow("another user's") << other << true << profile << false << foreign << other;
+    QTest::newRow("another user's, for an administrator")
+        << other << true << profile << true << foreign << other;
+    QTest::newRow("SYSTEM's") << system << true << profile << false << trusted << QString();
+    QTest::newRow("TrustedInstaller's, as in Program Files")
+        << installer << true
+        << QList<AccessEntry>{allow(installer, full), allow(system, modify),
+                              allow(administrators, modify), allow(users, readRun)}
+        << false << trusted << QString();
+    QTest::newRow("Administrators', the user elevated")
+        << administrators << true << profile << true << trusted << QString();
+    QTest::newRow("Administrators', the user not a member or not elevated")
+        << administrators << true << profile << false << foreign << administrators;
+    QTest::newRow("Everyone may write")
+        << user << true << (profile + QList<AccessEntry>{allow(everyone, full)}) << false
+        << writable << everyone;
+    // A folder that a standard user made in C:\ inherits this.
+    QTest::newRow("Authenticated Users may modify")
+        << user << true << (profile + QList<AccessEntry>{allow(authenticated, modify)}) << false
+        << writable << authenticated;
+    QTest::newRow("Users may add folders")
+        << user << true << (profile + QList<AccessEntry>{allow(users, readRun | 0x4)}) << false
+        << writable << users;
+    QTest::newRow("Users may change its access list")
+        << user << true << (profile + QList<AccessEntry>{allow(users, readRun | WRITE_DAC)})
+        << false << writable << users;
+    QTest::newRow("Everyone's generic write")
+        << user << true << (profile + QList<AccessEntry>{allow(everyone, GENERIC_WRITE)}) << false
+        << writable << everyone;
+    // C:\'s own entry for Authenticated Users on what is made inside it.
+    QTest::newRow("an entry only for what is made inside")
+        << user << true
+        << (profile + QList<AccessEntry>{AccessEntry{authenticated, modify, true, true}}) << false
+        << trusted << QString();
+    QTest::newRow("write denied to Everyone before Users are granted it")
+        << user << true
+        << (QList<AccessEntry>{AccessEntry{everyone, 0x116, false, false}} + profile +
+            QList<AccessEntry>{allow(users, modify & ~DELETE)})
+        << false << trusted << QString();
+    QTest::newRow("another user may write: only the broad groups count")
+        << user << true << (profile + QList<AccessEntry>{allow(other, full)}) << false << trusted
+        << QString();
+    QTest::newRow("no access list at all")
+        << user << false << QList<AccessEntry>() << false << writable << everyone;
+    QTest::newRow("another user's with no access list")
+        << other << false << QList<AccessEntry>() << false << foreign << other;
+}
+
+void tst_Paths::judgeAccess()
+{
+    QFETCH(QString, owner);
+    QFETCH(bool, hasList);
+    QFETCH(QList<AccessEntry>, entries);
+    QFETCH(bool, administrator);
+    QFETCH(int, verdict);
+    QFETCH(QString, sid);
+
+    const AccessVerdict result =
+        ::judgeAccess(owner, hasList ? &entries : nullptr,
+                      "S-1-5-21-1004336348-1177238915-682003330-1001", administrator);
+    QCOMPARE(int(result.kind), verdict);
+    QCOMPARE(result.sid, sid);
+}
+#endif
 
 QTEST_GUILESS_MAIN(tst_Paths)
 #include "tst_paths.moc"
