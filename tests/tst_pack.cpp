@@ -1,5 +1,6 @@
 #include "findtool.h"
 #include "support.h"
+#include "trustedpath.h"
 #include "window.h"
 
 #include <QCheckBox>
@@ -290,11 +291,13 @@ QString tst_Pack::recordedProgram() const
 
 // A project with its own virtual environment, until destroyed: the script in src/ of a
 // folder with a name that a command line would misread, .venv beside src/ with
-// pyvenv.cfg, and the tool in .venv when asked.
+// pyvenv.cfg, and the tool in .venv when asked. Planted, the project has none of its
+// own, and another user has put one with the tool in the folder above, as anyone may in
+// /tmp.
 class Project
 {
 public:
-    explicit Project(bool withTool)
+    explicit Project(bool withTool, bool planted = false)
     {
 #ifdef Q_OS_WIN
         const QString name = "项目 a &%#'^!;(x)";
@@ -303,15 +306,18 @@ public:
 #endif
         const QDir dir(root.path());
         folder = dir.filePath(name);
-        environment = folder + "/.venv";
+        environment = (planted ? root.path() : folder) + "/.venv";
         script = folder + "/src/脚本 b.py";
         tool = environment + "/" + environmentProgramFolder() + "/" + toolFileName();
         ok = dir.mkpath(name + "/src") && dir.mkpath(QFileInfo(tool).path());
         QFile config(environment + "/pyvenv.cfg");
         ok = ok && config.open(QIODevice::WriteOnly) &&
              config.write("home = /usr/bin\ninclude-system-site-packages = false\n") > 0;
+        config.close();
         if (withTool)
             ok = ok && QFile::copy(RECORDER_PATH, tool);
+        if (planted)
+            ok = ok && handToStranger(environment);
     }
     QTemporaryDir root;
     QString folder;
@@ -514,15 +520,20 @@ void tst_Pack::toolOffThePath()
 void tst_Pack::projectEnvironment_data()
 {
     QTest::addColumn<bool>("withTool");
+    QTest::addColumn<bool>("planted");
 
-    QTest::newRow("its tool runs, not the path's") << true;
-    QTest::newRow("without the tool, the path's runs after a line") << false;
+    QTest::newRow("its tool runs, not the path's") << true << false;
+    QTest::newRow("without the tool, the path's runs after a line") << false << false;
+    QTest::newRow("another user's above the project: the path's runs after a line") << true << true;
 }
 
 void tst_Pack::projectEnvironment()
 {
     QFETCH(bool, withTool);
-    const Project project(withTool);
+    QFETCH(bool, planted);
+    const Project project(withTool, planted);
+    if (planted && !project.ok)
+        QSKIP("needs root, the account marvane-stranger (tests/run makes it), and Linux or Wine");
     QVERIFY(project.ok);
     qputenv("RECORDER_WARN", "warned by the tool");
     const QByteArray virtualEnv = qgetenv("VIRTUAL_ENV");
@@ -536,7 +547,7 @@ void tst_Pack::projectEnvironment()
     qunsetenv("RECORDER_WARN");
 
     QVERIFY(recorded());
-    const QString expected = withTool ? project.tool : toolDir.filePath(toolFileName());
+    const QString expected = withTool && !planted ? project.tool : toolDir.filePath(toolFileName());
     QVERIFY2(QFileInfo(recordedProgram()) == QFileInfo(expected),
              qPrintable(recordedProgram() + " ran, not " + expected));
     // Run as any other: the same arguments and folder, and nothing set for it.
@@ -545,7 +556,16 @@ void tst_Pack::projectEnvironment()
                           "--distpath=" + QDir::homePath() + "/Desktop/dist"}));
     QCOMPARE(recordedWorkingDirectory(), QDir::currentPath());
     QCOMPARE(qgetenv("VIRTUAL_ENV"), virtualEnv);
-    if (withTool) {
+    if (planted) {
+        // One line, before what the tool says: the folder, its owner, and why.
+        const QString line = environmentRefusal(project.environment);
+        QVERIFY2(line.startsWith("marvane: passed over the environment " +
+                                 QDir::toNativeSeparators(project.environment) + ", owned by " +
+                                 ownerName(project.environment) + ": "),
+                 qPrintable(line));
+        QVERIFY2(line.contains(", neither you nor the system"), qPrintable(line));
+        QCOMPARE(said, line + "\nwarned by the tool\n");
+    } else if (withTool) {
         QCOMPARE(said, QString("warned by the tool\n"));
     } else {
         // One line, before what the tool says.
