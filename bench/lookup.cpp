@@ -1,6 +1,7 @@
 // The tool lookup of a press, with the script eight folders deep and no environment
-// anywhere, against the lookup without a script, which skips the walk; medians in
-// microseconds, the lookups taken in turn:
+// anywhere, against the lookup without a script, which skips the walk; and the walk to
+// the user's own environment eight folders up, with the check of whose it is that each
+// environment found costs. Medians in microseconds, the lookups taken in turn:
 //   lookup [ROUNDS]
 #include "findtool.h"
 
@@ -21,21 +22,38 @@ static double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-int main(int argc, char *argv[])
+static QString deepScript(const QTemporaryDir &root)
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 2001;
-    QTemporaryDir root;
     const QString folder = root.filePath("1/2/3/4/5/6/7/8");
     QDir().mkpath(folder);
     const QString script = folder + "/a.py";
     QFile(script).open(QIODevice::WriteOnly);
+    return script;
+}
 
-    std::vector<double> walk, withScript, withoutScript;
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 2001;
+    QTemporaryDir bare;
+    const QString script = deepScript(bare);
+    // A project with the user's own environment at its top, and the tool in it.
+    QTemporaryDir project;
+    const QString projectScript = deepScript(project);
+    const QString environment = project.filePath(".venv");
+    const QString programs = environment + "/" + environmentProgramFolder();
+    QDir().mkpath(programs);
+    QFile config(environment + "/pyvenv.cfg");
+    config.open(QIODevice::WriteOnly);
+    config.write("home = /usr/bin\n");
+    config.close();
+    QFile(programs + "/" + toolExecutableName()).open(QIODevice::WriteOnly);
+
+    std::vector<double> walk, withScript, withoutScript, toEnvironment, check;
     QElapsedTimer timer;
     for (int i = 0; i < rounds; ++i) {
         timer.start();
-        const QString environment = projectEnvironment(script);
+        const QString none = projectEnvironment(script);
         walk.push_back(timer.nsecsElapsed() / 1e3);
         timer.start();
         const FoundTool found = findTool(script);
@@ -43,15 +61,25 @@ int main(int argc, char *argv[])
         timer.start();
         const FoundTool floor = findTool(QString());
         withoutScript.push_back(timer.nsecsElapsed() / 1e3);
-        if (!environment.isEmpty() || found.program != floor.program)
+        timer.start();
+        const QString own = projectEnvironment(projectScript);
+        toEnvironment.push_back(timer.nsecsElapsed() / 1e3);
+        timer.start();
+        const QString refusal = environmentRefusal(environment);
+        check.push_back(timer.nsecsElapsed() / 1e3);
+        if (!none.isEmpty() || found.program != floor.program || own != environment ||
+            !refusal.isEmpty())
             return 1;
     }
-    const int levels = QDir::cleanPath(folder).count(QLatin1Char('/')) + 1;
+    const int levels = QDir::cleanPath(QFileInfo(script).path()).count(QLatin1Char('/')) + 1;
     std::printf("folders walked: %d\n", levels);
     std::printf("walk alone: %.1f us\n", median(walk));
     std::printf("lookup with the script: %.1f us\n", median(withScript));
     std::printf("lookup without a script (floor): %.1f us\n", median(withoutScript));
     std::printf("ratio: %.2f x, difference %+.1f us\n", median(withScript) / median(withoutScript),
                 median(withScript) - median(withoutScript));
+    std::printf("walk to the user's own environment 9 folders up: %.1f us\n",
+                median(toEnvironment));
+    std::printf("of which the check of whose it is: %.1f us\n", median(check));
     return 0;
 }

@@ -12,8 +12,6 @@ QString environmentRefusal(const QString &environment)
     const QString parts[] = {environment, environment + QLatin1String("/pyvenv.cfg"), programs,
                              programs + QLatin1Char('/') + toolExecutableName()};
     for (const QString &part : parts) {
-        if (!QFileInfo::exists(part))
-            continue;
         const QString reason = untrustedReason(part);
         if (!reason.isEmpty())
             return QLatin1String("marvane: passed over the environment ") +

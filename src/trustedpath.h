@@ -5,8 +5,9 @@
 
 // Whether a file or folder that the environment lookup found may be run from: like Git's
 // safe.directory check, it must belong to the user or to the system, and not everyone
-// may write to it. Empty when it may; else why not, a clause that follows the path, as
-// "belongs to alice, neither you nor the system". Links are judged by what they lead to.
+// may write to it. Empty when it may, or when nothing is there; else why not, a clause
+// that follows the path, as "belongs to alice, neither you nor the system". Links are
+// judged by what they lead to.
 QString untrustedReason(const QString &path);
 
 // Who owns a file or folder, as the user knows the account; empty when unknown.

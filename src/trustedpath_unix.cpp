@@ -20,19 +20,21 @@ QString untrustedReason(const QString &path)
 {
     struct stat status;
     if (stat(QFile::encodeName(path).constData(), &status) != 0)
-        return QLatin1String("cannot be examined (") +
-               QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
-    const QFileInfo file(path);
-    const QString leadsTo =
-        file.isSymLink()
-            ? QLatin1String("leads to ") + file.canonicalFilePath() + QLatin1String(", which ")
-            : QString();
+        return errno == ENOENT
+                   ? QString()
+                   : QLatin1String("cannot be examined (") +
+                         QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
+    QString reason;
     if (status.st_uid != geteuid() && status.st_uid != 0)
-        return leadsTo + QLatin1String("belongs to ") + accountName(status.st_uid) +
-               QLatin1String(", neither you nor the system");
-    if (status.st_mode & S_IWOTH)
-        return leadsTo + QLatin1String("is writable by everyone");
-    return QString();
+        reason = QLatin1String("belongs to ") + accountName(status.st_uid) +
+                 QLatin1String(", neither you nor the system");
+    else if (status.st_mode & S_IWOTH)
+        reason = QStringLiteral("is writable by everyone");
+    const QFileInfo file(path);
+    if (!reason.isEmpty() && file.isSymLink())
+        reason = QLatin1String("leads to ") + file.canonicalFilePath() + QLatin1String(", which ") +
+                 reason;
+    return reason;
 }
 
 QString ownerName(const QString &path)

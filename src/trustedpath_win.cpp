@@ -130,6 +130,8 @@ struct Security
 QString untrustedReason(const QString &path)
 {
     const Security security(path);
+    if (security.error == ERROR_FILE_NOT_FOUND || security.error == ERROR_PATH_NOT_FOUND)
+        return QString();
     if (security.error != ERROR_SUCCESS)
         return QLatin1String("cannot be examined (error ") + QString::number(security.error) +
                QLatin1Char(')');
