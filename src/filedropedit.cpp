@@ -1,4 +1,5 @@
 #include "filedropedit.h"
+#include "readableprompt.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -34,7 +35,10 @@ static void neverMoveFiles(QDropEvent *event)
         event->ignore();
 }
 
-FileDropEdit::FileDropEdit(QWidget *parent) : QTextEdit(parent) {}
+FileDropEdit::FileDropEdit(QWidget *parent) : QTextEdit(parent)
+{
+    makePromptReadable();
+}
 
 bool FileDropEdit::canInsertFromMimeData(const QMimeData *source) const
 {
@@ -67,4 +71,28 @@ void FileDropEdit::dropEvent(QDropEvent *event)
 {
     QTextEdit::dropEvent(event);
     neverMoveFiles(event);
+}
+
+void FileDropEdit::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    // A theme change, Windows switching to dark, or a style of its own.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        makePromptReadable();
+}
+
+// Qt draws a prompt at half the strength of the text, below what text needs to be read.
+void FileDropEdit::makePromptReadable()
+{
+    if (adjustingPalette)
+        return;
+    adjustingPalette = true;
+    // The palette that the box would have without our prompt colour: the theme's own.
+    if (testAttribute(Qt::WA_SetPalette))
+        setPalette(QPalette());
+    bool changed = false;
+    const QPalette readable = withReadablePrompts(palette(), &changed);
+    if (changed)
+        setPalette(readable);
+    adjustingPalette = false;
 }

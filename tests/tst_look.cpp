@@ -10,10 +10,13 @@
 #include <QStyleHints>
 #include <QTextEdit>
 #include <QtTest>
+#ifdef Q_OS_WIN
 #include <private/qfont_p.h>
 #include <private/qfontengine_p.h>
+#endif
 
-// The window as Windows draws it, run under Wine on the windows platform.
+// The window as its platform draws it: Windows' under Wine on the windows platform, and
+// the readability of its texts in the palettes that themes give, on every platform.
 class tst_Look : public QObject
 {
     Q_OBJECT
@@ -25,7 +28,9 @@ private slots:
     void fits();
     void readable_data();
     void readable();
+#ifdef Q_OS_WIN
     void textEngine();
+#endif
 };
 
 static QString styleName()
@@ -156,17 +161,47 @@ static bool darkScheme()
 #endif
 }
 
+// Palettes as themes give them, the prompt at half the text's strength as Qt derives it:
+// "dark" as qt5ct's "darker", "mid-grey" a base on which that prompt falls far below
+// 4.5 : 1 while the text stays above it.
+static QPalette themePalette(const QString &name)
+{
+    QPalette palette = QApplication::palette();
+    if (name == "dark") {
+        for (auto role : {QPalette::Window, QPalette::Button})
+            palette.setColor(role, QColor(0x30, 0x30, 0x30));
+        palette.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, QColor(0xe0, 0xe0, 0xe0));
+    } else if (name == "mid-grey") {
+        palette.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
+        palette.setColor(QPalette::Text, Qt::black);
+    }
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        QColor prompt = palette.color(group, QPalette::Text);
+        prompt.setAlpha(128);
+        palette.setColor(group, QPalette::PlaceholderText, prompt);
+    }
+    return palette;
+}
+
 void tst_Look::readable_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::addColumn<double>("least");
+    QTest::addColumn<QString>("palette"); // the platform's own where empty
+    QTest::addColumn<bool>("afterShown"); // the palette changes once the window is shown
 
-    // WCAG's 4.5 : 1 for text; the boxes' prompts are placeholders, which Qt draws at half
-    // the text's strength on every platform: they must still stand out at 3 : 1.
-    QTest::newRow("wenjian") << "wenjian" << 3.0;
-    QTest::newRow("ico") << "ico" << 3.0;
-    for (const char *control : {"anniu", "qingchu", "zhuomian", "tishi"})
-        QTest::newRow(control) << control << 4.5;
+    // WCAG's 4.5 : 1 for text, the boxes' prompts included.
+    for (const char *control : {"wenjian", "ico", "anniu", "qingchu", "zhuomian", "tishi"})
+        QTest::newRow(control) << control << QString() << false;
+    // A theme's palette, as a desktop's settings give it before the window opens or while
+    // it is open. Windows' own are those of the Wine prefixes.
+    for (const char *control : {"wenjian", "ico"}) {
+        for (const char *palette : {"dark", "mid-grey"}) {
+            QTest::addRow("%s, %s", control, palette) << control << palette << false;
+            QTest::addRow("%s, %s after shown", control, palette) << control << palette << true;
+        }
+    }
 }
 
 // The text that a control shows: a box its placeholder, the others their own.
@@ -210,32 +245,46 @@ static double inkContrast(QWidget *control)
 }
 
 // Each control's text against what its style paints behind it, in the light and the dark
-// scheme that Windows' settings choose; the dark one must darken the window too.
+// scheme that Windows' settings choose (the dark one must darken the window too), and in
+// the palettes of themes.
 void tst_Look::readable()
 {
     QFETCH(QString, control);
-    QFETCH(double, least);
+    QFETCH(QString, palette);
+    QFETCH(bool, afterShown);
 
-    if (QGuiApplication::platformName() != "windows")
-        QSKIP("the colours checked here are Windows'");
+    const bool windows = QGuiApplication::platformName() == "windows";
+    if (windows && !palette.isEmpty())
+        QSKIP("Windows' palettes are its settings', in the prefixes of their own");
+    const QPalette original = QApplication::palette();
+    if (!palette.isEmpty() && !afterShown)
+        QApplication::setPalette(themePalette(palette));
     WinDow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (afterShown) {
+        QApplication::setPalette(themePalette(palette));
+        QCoreApplication::processEvents();
+    }
     // No blinking text cursor in the pictures.
     window.anniu->setFocus();
     const QHash<QString, QWidget *> controls = controlsOf(window);
     const QImage shot = window.grab().toImage();
     const QColor corner = shot.pixelColor(2, shot.height() - 3);
-    QVERIFY2((luminance(corner) < 0.1) == darkScheme(),
-             qPrintable(QString("the window is %1 in the %2 scheme")
-                            .arg(corner.name(), darkScheme() ? "dark" : "light")));
+    const bool dark = palette.isEmpty() ? darkScheme() : palette == "dark";
+    const bool darkWindow = luminance(corner) < 0.1;
     const double contrast = inkContrast(controls.value(control));
+    QApplication::setPalette(original);
+    if (windows || !palette.isEmpty())
+        QVERIFY2(darkWindow == dark, qPrintable(QString("the window is %1 in the %2 scheme")
+                                                    .arg(corner.name(), dark ? "dark" : "light")));
     QVERIFY2(
-        contrast >= least,
+        contrast >= 4.5,
         qPrintable(
             QString("contrast %1 : 1 in the %2 style").arg(contrast, 0, 'f', 2).arg(styleName())));
 }
 
+#ifdef Q_OS_WIN
 // Qt draws the text with DirectWrite: since Qt 6.8 at any scale, before only on a scaled
 // display. A Qt built without Direct2D leaves DirectWrite out for GDI, whose text comes
 // out lighter and thinner at 150 %.
@@ -255,6 +304,7 @@ void tst_Look::textEngine()
         engine = static_cast<QFontEngineMulti *>(engine)->engine(0);
     QCOMPARE(int(engine->type()), int(QFontEngine::DirectWrite));
 }
+#endif
 
 QTEST_MAIN(tst_Look)
 #include "tst_look.moc"
