@@ -14,27 +14,16 @@ QString untrustedReason(const QString &path);
 QString ownerName(const QString &path);
 
 #ifdef Q_OS_WIN
-#include <QList>
+#include <windows.h>
 
-// The Windows rule, from the owner and the access list as string SIDs, so that it can be
-// judged apart from a file system.
-struct AccessEntry
-{
-    QString sid;
-    unsigned long mask = 0;
-    bool allowed = true;      // an allowing entry, else a denying one
-    bool inheritOnly = false; // only for what is made inside, not for the object
-};
-
+// The Windows rule, from an owner and an access list, so that it can be judged apart from
+// a file system. `list` is null for a null DACL, which grants everyone everything.
 struct AccessVerdict
 {
     enum Kind { Trusted, ForeignOwner, WritableByOthers } kind = Trusted;
-    QString sid; // the owner, or the group that may write
+    PSID sid = nullptr; // the owner, or the group that may write
 };
-
-// `accessList` is null for a null DACL, which grants everyone everything.
-AccessVerdict judgeAccess(const QString &ownerSid, const QList<AccessEntry> *accessList,
-                          const QString &userSid, bool administrator);
+AccessVerdict judgeAccess(PSID owner, PACL list, PSID user, bool administrator);
 #endif
 
 #endif

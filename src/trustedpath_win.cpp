@@ -2,106 +2,108 @@
 
 #include <QDir>
 
-#include <windows.h>
-
 #include <aclapi.h>
 #include <sddl.h>
 
-static const QString systemSid = QStringLiteral("S-1-5-18");
-static const QString trustedInstallerSid =
-    QStringLiteral("S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464");
-static const QString administratorsSid = QStringLiteral("S-1-5-32-544");
-// Everyone, Authenticated Users, Users.
-static const QString everyoneSids[] = {QStringLiteral("S-1-1-0"), QStringLiteral("S-1-5-11"),
-                                       QStringLiteral("S-1-5-32-545")};
-
 // What lets another account put its own program in place of this one's.
-static const unsigned long writeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD |
-                                         DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
-                                         GENERIC_ALL;
+static const ACCESS_MASK writeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD |
+                                       DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+                                       GENERIC_ALL;
 
-AccessVerdict judgeAccess(const QString &ownerSid, const QList<AccessEntry> *accessList,
-                          const QString &userSid, bool administrator)
+// TrustedInstaller's service SID, S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464.
+static bool isTrustedInstaller(PSID sid)
 {
-    const bool ownOwner = ownerSid == userSid || ownerSid == systemSid ||
-                          ownerSid == trustedInstallerSid ||
-                          (administrator && ownerSid == administratorsSid);
-    if (!ownOwner)
-        return {AccessVerdict::ForeignOwner, ownerSid};
-    if (!accessList)
-        return {AccessVerdict::WritableByOthers, everyoneSids[0]};
-    // In order, as Windows reads them: a right denied first is not granted later.
-    unsigned long denied[3] = {0, 0, 0};
-    for (const AccessEntry &entry : *accessList) {
-        if (entry.inheritOnly)
-            continue;
-        for (int i = 0; i < 3; ++i) {
-            if (entry.sid != everyoneSids[i])
-                continue;
-            if (!entry.allowed)
-                denied[i] |= entry.mask;
-            else if (entry.mask & writeRights & ~denied[i] & ~denied[0])
-                return {AccessVerdict::WritableByOthers, entry.sid};
-        }
-    }
-    return {AccessVerdict::Trusted, QString()};
+    static const DWORD parts[] = {80, 956008885, 3418522649, 1831038044, 1853292631, 2271478464};
+    const SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    if (*GetSidSubAuthorityCount(sid) != 6 ||
+        memcmp(GetSidIdentifierAuthority(sid), &nt, sizeof nt) != 0)
+        return false;
+    for (DWORD i = 0; i < 6; ++i)
+        if (*GetSidSubAuthority(sid, i) != parts[i])
+            return false;
+    return true;
 }
 
-static QString sidText(PSID sid)
+AccessVerdict judgeAccess(PSID owner, PACL list, PSID user, bool administrator)
 {
+    if (!owner || !(EqualSid(owner, user) || IsWellKnownSid(owner, WinLocalSystemSid) ||
+                    isTrustedInstaller(owner) ||
+                    (administrator && IsWellKnownSid(owner, WinBuiltinAdministratorsSid))))
+        return {AccessVerdict::ForeignOwner, owner};
+    if (!list)
+        return {AccessVerdict::WritableByOthers, nullptr};
+    // Everyone, Authenticated Users, Users; in order, as Windows reads the entries: a
+    // right denied first is not granted later.
+    const WELL_KNOWN_SID_TYPE everyone[] = {WinWorldSid, WinAuthenticatedUserSid,
+                                            WinBuiltinUsersSid};
+    ACCESS_MASK denied[3] = {0, 0, 0};
+    for (DWORD i = 0; i < list->AceCount; ++i) {
+        ACE_HEADER *header = nullptr;
+        if (!GetAce(list, i, reinterpret_cast<void **>(&header)) ||
+            (header->AceFlags & INHERIT_ONLY_ACE) ||
+            (header->AceType != ACCESS_ALLOWED_ACE_TYPE &&
+             header->AceType != ACCESS_DENIED_ACE_TYPE))
+            continue;
+        // Both kinds lay out their mask and SID alike.
+        const auto entry = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
+        const PSID sid = &entry->SidStart;
+        for (int group = 0; group < 3; ++group) {
+            if (!IsWellKnownSid(sid, everyone[group]))
+                continue;
+            if (header->AceType == ACCESS_DENIED_ACE_TYPE)
+                denied[group] |= entry->Mask;
+            else if (entry->Mask & writeRights & ~denied[group] & ~denied[0])
+                return {AccessVerdict::WritableByOthers, sid};
+        }
+    }
+    return {};
+}
+
+static QString accountName(PSID sid)
+{
+    wchar_t name[256];
+    wchar_t domain[256];
+    DWORD nameSize = 256;
+    DWORD domainSize = 256;
+    SID_NAME_USE use;
+    if (LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize, &use))
+        return domainSize ? QString::fromWCharArray(domain) + QLatin1Char('\\') +
+                                QString::fromWCharArray(name)
+                          : QString::fromWCharArray(name);
     wchar_t *text = nullptr;
-    if (!sid || !ConvertSidToStringSidW(sid, &text))
+    if (!ConvertSidToStringSidW(sid, &text))
         return QString();
     const QString result = QString::fromWCharArray(text);
     LocalFree(text);
     return result;
 }
 
-static QString accountName(const QString &sidString)
-{
-    PSID sid = nullptr;
-    if (!ConvertStringSidToSidW(reinterpret_cast<const wchar_t *>(sidString.utf16()), &sid))
-        return sidString;
-    wchar_t name[256];
-    wchar_t domain[256];
-    DWORD nameSize = 256;
-    DWORD domainSize = 256;
-    SID_NAME_USE use;
-    QString result = sidString;
-    if (LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize, &use))
-        result = domainSize ? QString::fromWCharArray(domain) + QLatin1Char('\\') +
-                                  QString::fromWCharArray(name)
-                            : QString::fromWCharArray(name);
-    LocalFree(sid);
-    return result;
-}
-
-static QString currentUserSid()
-{
-    HANDLE token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return QString();
-    QByteArray buffer(512, '\0');
-    DWORD size = 0;
-    QString result;
-    if (GetTokenInformation(token, TokenUser, buffer.data(), DWORD(buffer.size()), &size))
-        result = sidText(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid);
-    CloseHandle(token);
-    return result;
-}
-
-// As Git does: an elevated administrator's token holds the group; a filtered one only
-// for denying.
-static bool isAdministrator()
-{
-    BYTE sid[SECURITY_MAX_SID_SIZE];
-    DWORD size = sizeof sid;
-    BOOL member = FALSE;
-    return CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size) &&
-           CheckTokenMembership(nullptr, sid, &member) && member;
-}
-
 namespace {
+// The account that runs the program, which does not change while it runs.
+struct User
+{
+    User()
+    {
+        HANDLE token;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            DWORD size = sizeof buffer;
+            if (GetTokenInformation(token, TokenUser, buffer, size, &size))
+                sid = reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid;
+            CloseHandle(token);
+        }
+        // As Git does: an elevated administrator's token holds the group; a filtered one
+        // only for denying.
+        BYTE group[SECURITY_MAX_SID_SIZE];
+        DWORD size = sizeof group;
+        BOOL member = FALSE;
+        administrator = CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, group, &size) &&
+                        CheckTokenMembership(nullptr, group, &member) && member;
+    }
+    alignas(8) BYTE buffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
+    PSID sid = nullptr;
+    bool administrator = false;
+};
+
 struct Security
 {
     explicit Security(const QString &path)
@@ -110,19 +112,15 @@ struct Security
         error =
             GetNamedSecurityInfoW(reinterpret_cast<const wchar_t *>(native.utf16()), SE_FILE_OBJECT,
                                   OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                                  nullptr, &dacl, nullptr, &descriptor);
+                                  nullptr, &list, nullptr, &descriptor);
     }
-    ~Security()
-    {
-        if (descriptor)
-            LocalFree(descriptor);
-    }
+    ~Security() { LocalFree(descriptor); }
     Security(const Security &) = delete;
     Security &operator=(const Security &) = delete;
 
     DWORD error = 0;
     PSID owner = nullptr;
-    PACL dacl = nullptr;
+    PACL list = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
 };
 } // namespace
@@ -135,46 +133,23 @@ QString untrustedReason(const QString &path)
     if (security.error != ERROR_SUCCESS)
         return QLatin1String("cannot be examined (error ") + QString::number(security.error) +
                QLatin1Char(')');
-    QList<AccessEntry> entries;
-    if (security.dacl) {
-        for (DWORD i = 0; i < security.dacl->AceCount; ++i) {
-            ACE_HEADER *header = nullptr;
-            if (!GetAce(security.dacl, i, reinterpret_cast<void **>(&header)))
-                continue;
-            if (header->AceType != ACCESS_ALLOWED_ACE_TYPE &&
-                header->AceType != ACCESS_DENIED_ACE_TYPE)
-                continue;
-            // Both kinds lay out their mask and SID alike.
-            const auto ace = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
-            AccessEntry entry;
-            entry.sid = sidText(reinterpret_cast<PSID>(&ace->SidStart));
-            entry.mask = ace->Mask;
-            entry.allowed = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
-            entry.inheritOnly = header->AceFlags & INHERIT_ONLY_ACE;
-            entries << entry;
-        }
-    }
-    // The account does not change while the program runs.
-    static const QString user = currentUserSid();
-    static const bool administrator = isAdministrator();
-    const AccessVerdict verdict = judgeAccess(
-        sidText(security.owner), security.dacl ? &entries : nullptr, user, administrator);
-    switch (verdict.kind) {
-    case AccessVerdict::ForeignOwner:
+    static const User user;
+    if (!user.sid)
+        return QStringLiteral("cannot be examined (no user)");
+    const AccessVerdict verdict =
+        judgeAccess(security.owner, security.list, user.sid, user.administrator);
+    if (verdict.kind == AccessVerdict::ForeignOwner)
         return QLatin1String("belongs to ") + accountName(verdict.sid) +
                QLatin1String(", neither you nor the system");
-    case AccessVerdict::WritableByOthers:
-        return security.dacl ? QLatin1String("is writable by ") + accountName(verdict.sid)
-                             : QStringLiteral("has no access list, so everyone may write to it");
-    case AccessVerdict::Trusted:
-        break;
-    }
+    if (verdict.kind == AccessVerdict::WritableByOthers)
+        return verdict.sid ? QLatin1String("is writable by ") + accountName(verdict.sid)
+                           : QStringLiteral("has no access list, so everyone may write to it");
     return QString();
 }
 
 QString ownerName(const QString &path)
 {
     const Security security(path);
-    return security.error == ERROR_SUCCESS && security.owner ? accountName(sidText(security.owner))
+    return security.error == ERROR_SUCCESS && security.owner ? accountName(security.owner)
                                                              : QString();
 }

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -199,14 +202,56 @@ inline bool handToStranger(const QString &path)
 #ifdef Q_OS_WIN
     // Wine's files are Linux's, and Wine runs a Linux program as it is: the file's Linux
     // owner is what Wine reports.
-    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+    using UnixFileName = char *(CDECL *)(const wchar_t *);
+    const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixFileName)
         return false;
-    const QString unixPath = QDir::fromNativeSeparators(path);
-    if (!unixPath.startsWith("Z:/", Qt::CaseInsensitive))
+    char *name =
+        unixFileName(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()));
+    if (!name)
         return false;
-    QProcess chown;
-    chown.start("Z:/bin/chown", {"-R", "-h", strangerName(), unixPath.mid(2)});
-    return chown.waitForFinished(-1);
+    const QString unixPath = QString::fromUtf8(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    // Wine neither waits for a Linux program nor gives its exit status: what it has done
+    // shows in the owners, which Wine reports of another Linux user's files as Anonymous
+    // Logon's.
+    const std::wstring command =
+        (QStringLiteral("chown -R -h ") + strangerName() + " \"" + unixPath + "\"").toStdWString();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring line = command;
+    if (!CreateProcessW(L"Z:\\bin\\chown", line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    QStringList entries{path};
+    QDirIterator inside(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+    while (inside.hasNext())
+        entries << inside.next();
+    const auto handed = [](const QString &entry) {
+        PSID owner = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (GetNamedSecurityInfoW(
+                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(entry).utf16()),
+                SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                &descriptor) != ERROR_SUCCESS)
+            return false;
+        const bool anonymous = IsWellKnownSid(owner, WinAnonymousSid);
+        LocalFree(descriptor);
+        return anonymous;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!std::all_of(entries.cbegin(), entries.cend(), handed)) {
+        if (waited.hasExpired(10000))
+            return false;
+        Sleep(5);
+    }
+    return true;
 #else
     return QProcess::execute("chown", {"-R", "-h", strangerName(), path}) == 0;
 #endif

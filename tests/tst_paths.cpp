@@ -16,8 +16,7 @@
 #endif
 
 #ifdef Q_OS_WIN
-Q_DECLARE_METATYPE(AccessEntry)
-Q_DECLARE_METATYPE(QList<AccessEntry>)
+#include <sddl.h>
 #endif
 
 static const QString tool = toolFileName();
@@ -745,103 +744,98 @@ void tst_Paths::trustedEnvironment()
 #ifdef Q_OS_WIN
 void tst_Paths::judgeAccess_data()
 {
-    // Well-known SIDs: the user, another user, SYSTEM, TrustedInstaller, Administrators,
-    // Everyone, Authenticated Users, Users.
-    const QString user = "S-1-5-21-1004336348-1177238915-682003330-1001";
-    const QString other = "S-1-5-21-1004336348-1177238915-682003330-1002";
-    const QString system = "S-1-5-18";
-    const QString installer = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
-    const QString administrators = "S-1-5-32-544";
-    const QString everyone = "S-1-1-0";
-    const QString authenticated = "S-1-5-11";
-    const QString users = "S-1-5-32-545";
-    const unsigned long full = 0x1f01ff;    // FILE_ALL_ACCESS
-    const unsigned long modify = 0x1301bf;  // read, write, run, delete
-    const unsigned long readRun = 0x1200a9; // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE
-    const auto allow = [](const QString &sid, unsigned long mask) {
-        return AccessEntry{sid, mask, true, false};
-    };
-    // What a folder in the user's profile has.
-    const QList<AccessEntry> profile{allow(system, full), allow(administrators, full),
-                                     allow(user, full)};
-
-    QTest::addColumn<QString>("owner");
-    QTest::addColumn<bool>("hasList");
-    QTest::addColumn<QList<AccessEntry>>("entries");
+    // An owner and an access list in SDDL, as icacls and PowerShell show them; SY is
+    // SYSTEM, BA Administrators, BU Users, WD Everyone, AU Authenticated Users. "user" is
+    // the user who runs the program, "other" another user.
+    QTest::addColumn<QString>("descriptor");
     QTest::addColumn<bool>("administrator"); // the user's token holds Administrators
     QTest::addColumn<int>("verdict");
-    QTest::addColumn<QString>("sid");
+    QTest::addColumn<QString>("sid"); // the owner or the group that the verdict names
 
+    const QString installer = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+    // A folder in the user's profile.
+    const QString profile = "D:(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;user)";
+    const QString modify = "0x1301bf"; // read, write, run, delete
     const int trusted = AccessVerdict::Trusted;
     const int foreign = AccessVerdict::ForeignOwner;
     const int writable = AccessVerdict::WritableByOthers;
-    QTest::newRow("the user's, in the profile")
-        << user << true << profile << false << trusted << QString();
-    QTest::newRow("the user's, everyone may read and run")
-        << user << true << (profile + QList<AccessEntry>{allow(everyone, readRun)}) << false
-        << trusted << QString();
-    QTest::newRow("another user's") << other << true << profile << false << foreign << other;
+    QTest::newRow("the user's, in the profile") << "O:user" + profile << false << trusted << "";
+    QTest::newRow("the user's, Everyone may read and run")
+        << "O:user" + profile + "(A;;0x1200a9;;;WD)" << false << trusted << "";
+    QTest::newRow("another user's") << "O:other" + profile << false << foreign << "other";
     QTest::newRow("another user's, for an administrator")
-        << other << true << profile << true << foreign << other;
-    QTest::newRow("SYSTEM's") << system << true << profile << false << trusted << QString();
+        << "O:other" + profile << true << foreign << "other";
+    QTest::newRow("SYSTEM's") << "O:SY" + profile << false << trusted << "";
     QTest::newRow("TrustedInstaller's, as in Program Files")
-        << installer << true
-        << QList<AccessEntry>{allow(installer, full), allow(system, modify),
-                              allow(administrators, modify), allow(users, readRun)}
-        << false << trusted << QString();
+        << "O:" + installer + "D:(A;;FA;;;" + installer + ")(A;;" + modify + ";;;SY)(A;;" + modify +
+               ";;;BA)(A;;0x1200a9;;;BU)"
+        << false << trusted << "";
     QTest::newRow("Administrators', the user elevated")
-        << administrators << true << profile << true << trusted << QString();
+        << "O:BA" + profile << true << trusted << "";
     QTest::newRow("Administrators', the user not a member or not elevated")
-        << administrators << true << profile << false << foreign << administrators;
+        << "O:BA" + profile << false << foreign << "S-1-5-32-544";
     QTest::newRow("Everyone may write")
-        << user << true << (profile + QList<AccessEntry>{allow(everyone, full)}) << false
-        << writable << everyone;
-    // A folder that a standard user made in C:\ inherits this.
+        << "O:user" + profile + "(A;;FA;;;WD)" << false << writable << "S-1-1-0";
+    // What a folder that a standard user makes in C:\ inherits.
     QTest::newRow("Authenticated Users may modify")
-        << user << true << (profile + QList<AccessEntry>{allow(authenticated, modify)}) << false
-        << writable << authenticated;
+        << "O:user" + profile + "(A;;" + modify + ";;;AU)" << false << writable << "S-1-5-11";
     QTest::newRow("Users may add folders")
-        << user << true << (profile + QList<AccessEntry>{allow(users, readRun | 0x4)}) << false
-        << writable << users;
+        << "O:user" + profile + "(A;;0x1200ad;;;BU)" << false << writable << "S-1-5-32-545";
     QTest::newRow("Users may change its access list")
-        << user << true << (profile + QList<AccessEntry>{allow(users, readRun | WRITE_DAC)})
-        << false << writable << users;
+        << "O:user" + profile + "(A;;0x1600a9;;;BU)" << false << writable << "S-1-5-32-545";
     QTest::newRow("Everyone's generic write")
-        << user << true << (profile + QList<AccessEntry>{allow(everyone, GENERIC_WRITE)}) << false
-        << writable << everyone;
-    // C:\'s own entry for Authenticated Users on what is made inside it.
+        << "O:user" + profile + "(A;;GW;;;WD)" << false << writable << "S-1-1-0";
+    // C:\'s own entry for Authenticated Users, for what is made inside it.
     QTest::newRow("an entry only for what is made inside")
-        << user << true
-        << (profile + QList<AccessEntry>{AccessEntry{authenticated, modify, true, true}}) << false
-        << trusted << QString();
+        << "O:user" + profile + "(A;OICIIO;" + modify + ";;;AU)" << false << trusted << "";
     QTest::newRow("write denied to Everyone before Users are granted it")
-        << user << true
-        << (QList<AccessEntry>{AccessEntry{everyone, 0x116, false, false}} + profile +
-            QList<AccessEntry>{allow(users, modify & ~DELETE)})
-        << false << trusted << QString();
+        << "O:userD:(D;;0x116;;;WD)(A;;FA;;;SY)(A;;FA;;;user)(A;;0x1201bf;;;BU)" << false << trusted
+        << "";
     QTest::newRow("another user may write: only the broad groups count")
-        << user << true << (profile + QList<AccessEntry>{allow(other, full)}) << false << trusted
-        << QString();
-    QTest::newRow("no access list at all")
-        << user << false << QList<AccessEntry>() << false << writable << everyone;
-    QTest::newRow("another user's with no access list")
-        << other << false << QList<AccessEntry>() << false << foreign << other;
+        << "O:user" + profile + "(A;;FA;;;other)" << false << trusted << "";
+    QTest::newRow("no access list at all") << "O:user" << false << writable << "";
+    QTest::newRow("another user's, with no access list")
+        << "O:other" << false << foreign << "other";
 }
 
 void tst_Paths::judgeAccess()
 {
-    QFETCH(QString, owner);
-    QFETCH(bool, hasList);
-    QFETCH(QList<AccessEntry>, entries);
+    QFETCH(QString, descriptor);
     QFETCH(bool, administrator);
     QFETCH(int, verdict);
     QFETCH(QString, sid);
 
+    const QString user = "S-1-5-21-1004336348-1177238915-682003330-1001";
+    const QString other = "S-1-5-21-1004336348-1177238915-682003330-1002";
+    descriptor.replace("user", user).replace("other", other);
+    sid.replace("other", other);
+    PSECURITY_DESCRIPTOR security = nullptr;
+    QVERIFY2(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                 reinterpret_cast<const wchar_t *>(descriptor.utf16()), SDDL_REVISION_1, &security,
+                 nullptr),
+             qPrintable(descriptor));
+    PSID owner = nullptr;
+    PACL list = nullptr;
+    BOOL defaulted = FALSE;
+    BOOL present = FALSE;
+    QVERIFY(GetSecurityDescriptorOwner(security, &owner, &defaulted));
+    QVERIFY(GetSecurityDescriptorDacl(security, &present, &list, &defaulted));
+    PSID userSid = nullptr;
+    QVERIFY(ConvertStringSidToSidW(reinterpret_cast<const wchar_t *>(user.utf16()), &userSid));
+
     const AccessVerdict result =
-        ::judgeAccess(owner, hasList ? &entries : nullptr,
-                      "S-1-5-21-1004336348-1177238915-682003330-1001", administrator);
+        ::judgeAccess(owner, present ? list : nullptr, userSid, administrator);
+
+    QString named;
+    wchar_t *text = nullptr;
+    if (result.sid && ConvertSidToStringSidW(result.sid, &text)) {
+        named = QString::fromWCharArray(text);
+        LocalFree(text);
+    }
+    LocalFree(userSid);
+    LocalFree(security);
     QCOMPARE(int(result.kind), verdict);
-    QCOMPARE(result.sid, sid);
+    QCOMPARE(named, sid);
 }
 #endif
 
