@@ -1,6 +1,9 @@
 #include "consolehost.h"
 #include "sessionbus.h"
 #include "window.h"
+#ifndef Q_OS_WIN
+#include "terminalhost.h"
+#endif
 
 #include <QApplication>
 
@@ -18,6 +21,10 @@ int main(int argc, char *argv[])
     // The copy of ourselves that runs the tool in a console window of its own.
     if (isConsoleHost(argc, argv))
         return consoleHostMain(argc, argv);
+#else
+    // The copy of ourselves that runs the tool in a terminal window of its own.
+    if (isTerminalHost(argc, argv))
+        return terminalHostMain(argc, argv);
 #endif
     avoidSilentSessionBus();
     QApplication app(argc, argv);

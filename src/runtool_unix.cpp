@@ -1,16 +1,33 @@
 #include "runtool.h"
+#include "terminalhost.h"
 
 #include <cstdio>
 
+static void writeLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void runTool(const QString &program, const QStringList &arguments, const QString &notice)
 {
+    // Started from a menu, nobody would see the tool's output: a terminal window shows it.
+    QString why;
+    if (!hasControllingTerminal() && runInTerminalWindow(program, arguments, notice, &why))
+        return;
+    if (!why.isEmpty())
+        writeLine(why);
     if (!notice.isEmpty())
-        tellTerminal(notice);
+        writeLine(notice);
     runToolOnOwnStreams(program, arguments);
 }
 
 void tellTerminal(const QString &line)
 {
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    QString why;
+    if (!hasControllingTerminal() && sayInTerminalWindow(line, &why))
+        return;
+    if (!why.isEmpty())
+        writeLine(why);
+    writeLine(line);
 }

@@ -1,0 +1,371 @@
+#include "terminalchoice.h"
+#include "terminalhost.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <vector>
+
+extern char **environ;
+
+static const char hostFlag[] = "--marvane-terminal-host";
+// How long a terminal may take to start the host: a terminal server's first start.
+static const int startLimitMs = 30000;
+
+bool hasControllingTerminal()
+{
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0)
+        return false;
+    close(terminal);
+    return true;
+}
+
+bool isTerminalHost(int argc, char *argv[])
+{
+    return argc == 3 && std::strcmp(argv[1], hostFlag) == 0;
+}
+
+// The run, as fields of bytes: each its length, then itself.
+static bool writeAll(int fd, const void *data, size_t size)
+{
+    auto bytes = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t done = send(fd, bytes, size, MSG_NOSIGNAL);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        size -= size_t(done);
+    }
+    return true;
+}
+
+static bool readAll(int fd, void *data, size_t size)
+{
+    auto bytes = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t done = read(fd, bytes, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        size -= size_t(done);
+    }
+    return true;
+}
+
+static bool sendFields(int fd, const QList<QByteArray> &fields)
+{
+    QByteArray message;
+    for (const QByteArray &field : fields) {
+        const quint32 size = quint32(field.size());
+        message.append(reinterpret_cast<const char *>(&size), sizeof size).append(field);
+    }
+    const quint32 count = quint32(fields.size());
+    return writeAll(fd, &count, sizeof count) && writeAll(fd, message.constData(), message.size());
+}
+
+static bool receiveFields(int fd, QList<QByteArray> *fields)
+{
+    quint32 count = 0;
+    if (!readAll(fd, &count, sizeof count) || count > 1u << 20)
+        return false;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 size = 0;
+        if (!readAll(fd, &size, sizeof size) || size > 1u << 28)
+            return false;
+        QByteArray field(int(size), '\0');
+        if (!readAll(fd, field.data(), size))
+            return false;
+        *fields << field;
+    }
+    return true;
+}
+
+namespace {
+// A folder of the user's alone, with the socket that the host connects to.
+class HandOver
+{
+public:
+    bool open()
+    {
+        QByteArray base = qgetenv("XDG_RUNTIME_DIR");
+        struct stat status;
+        if (base.isEmpty() || base[0] != '/' || stat(base.constData(), &status) != 0 ||
+            !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
+            base = QFile::encodeName(QDir::tempPath());
+        QByteArray name = base + "/marvane-XXXXXX";
+        // A socket's name must fit its address.
+        if (name.size() + 8 >= int(sizeof(sockaddr_un::sun_path)))
+            name = "/tmp/marvane-XXXXXX";
+        if (!mkdtemp(name.data()))
+            return false;
+        folder = name;
+        socketPath = folder + "/run";
+        listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        return listener >= 0 &&
+               bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+               listen(listener, 1) == 0;
+    }
+    ~HandOver()
+    {
+        if (listener >= 0)
+            close(listener);
+        if (!folder.isEmpty()) {
+            unlink(socketPath.constData());
+            rmdir(folder.constData());
+        }
+    }
+
+    QByteArray folder;
+    QByteArray socketPath;
+    int listener = -1;
+};
+} // namespace
+
+static QString terminalFailed(const QString &terminal, const QString &what)
+{
+    return QLatin1String("marvane: the terminal ") + terminal + QLatin1Char(' ') + what +
+           QLatin1String("; the tool's output goes to standard error");
+}
+
+// Opens the terminal window, hands the host `fields`, and waits until the host reports
+// that the tool has ended or goes away.
+static bool runInHost(const QList<QByteArray> &fields, QString *why)
+{
+    HandOver handOver;
+    if (!handOver.open()) {
+        *why = QLatin1String("marvane: no folder for the tool's terminal window (") +
+               QString::fromLocal8Bit(std::strerror(errno)) +
+               QLatin1String("); the tool's output goes to standard error");
+        return false;
+    }
+    const QStringList command =
+        terminalCommand({QCoreApplication::applicationFilePath(), QLatin1String(hostFlag),
+                         QFile::decodeName(handOver.socketPath)});
+    if (command.isEmpty()) {
+        *why = QLatin1String("marvane: no terminal was found for the tool's output (looked for ") +
+               knownTerminals().join(QLatin1String(", ")) +
+               QLatin1String(" on PATH); it goes to standard error");
+        return false;
+    }
+    // It may outlive the press, its window kept after a failure, and the program too.
+    auto terminal = new QProcess;
+    QObject::connect(terminal, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                     terminal, &QObject::deleteLater);
+    terminal->setProcessChannelMode(QProcess::ForwardedChannels);
+    terminal->setStandardInputFile(QProcess::nullDevice());
+    terminal->start(command.first(), command.mid(1));
+    if (!terminal->waitForStarted(-1)) {
+        *why = terminalFailed(command.first(),
+                              QLatin1String("could not be started: ") + terminal->errorString());
+        terminal->deleteLater();
+        return false;
+    }
+    int connection = -1;
+    QElapsedTimer waited;
+    waited.start();
+    while (connection < 0) {
+        pollfd ready{handOver.listener, POLLIN, 0};
+        if (poll(&ready, 1, 50) > 0) {
+            connection = accept4(handOver.listener, nullptr, nullptr, SOCK_CLOEXEC);
+            continue;
+        }
+        // Many terminals hand the command to a server and end at once, with success.
+        terminal->waitForFinished(0);
+        if (terminal->state() == QProcess::NotRunning &&
+            (terminal->exitStatus() != QProcess::NormalExit || terminal->exitCode() != 0)) {
+            *why = terminalFailed(command.first(), QLatin1String("ended with exit status ") +
+                                                       QString::number(terminal->exitCode()) +
+                                                       QLatin1String(" before it ran the tool"));
+            return false;
+        }
+        if (waited.hasExpired(startLimitMs)) {
+            *why = terminalFailed(command.first(), QLatin1String("did not run the tool within ") +
+                                                       QString::number(startLimitMs / 1000) +
+                                                       QLatin1String(" s"));
+            return false;
+        }
+    }
+    // The folder is the user's alone; the host must be the user's too.
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    int status = 0;
+    const bool own =
+        getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+    // Nothing comes back when the terminal is closed during the run: the tool has ended.
+    if (own && sendFields(connection, fields))
+        readAll(connection, &status, sizeof status);
+    close(connection);
+    return true;
+}
+
+bool runInTerminalWindow(const QString &program, const QStringList &arguments,
+                         const QString &notice, QString *why)
+{
+    // As QProcess would hand them over: the names in the file system's encoding, the
+    // environment as the program got it.
+    QList<QByteArray> fields{"run", notice.toUtf8(), QFile::encodeName(program)};
+    char *folder = getcwd(nullptr, 0);
+    fields << QByteArray(folder ? folder : ".");
+    std::free(folder);
+    fields << QByteArray::number(arguments.size());
+    for (const QString &argument : arguments)
+        fields << QFile::encodeName(argument);
+    for (char **variable = environ; *variable; ++variable)
+        fields << QByteArray(*variable);
+    return runInHost(fields, why);
+}
+
+bool sayInTerminalWindow(const QString &line, QString *why)
+{
+    return runInHost({"say", line.toUtf8()}, why);
+}
+
+// The host's side, in the terminal window.
+
+static void show(const QByteArray &text)
+{
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+static void waitForEnter()
+{
+    // What was typed while the tool ran is not the answer to this line.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    char typed;
+    ssize_t done;
+    while ((done = read(STDIN_FILENO, &typed, 1)) > 0 || (done < 0 && errno == EINTR))
+        if (done > 0 && typed == '\n')
+            return;
+}
+
+static QByteArray statusLine(int status, int startError)
+{
+    if (startError)
+        return QByteArray("marvane: pyinstaller could not be started: ") +
+               QByteArray(std::strerror(startError)) + "; press Enter to close this window.";
+    if (WIFSIGNALED(status))
+        return "marvane: pyinstaller was ended by signal " + QByteArray::number(WTERMSIG(status)) +
+               " (" + QByteArray(strsignal(WTERMSIG(status))) +
+               "); press Enter to close this window.";
+    return "marvane: pyinstaller ended with exit status " +
+           QByteArray::number(WEXITSTATUS(status)) + "; press Enter to close this window.";
+}
+
+// Runs the tool as the window would have: its arguments, folder and environment, and this
+// terminal for its streams. The status as waitpid gives it; `startError` the errno of an
+// exec that failed.
+static int runTool(const QList<QByteArray> &fields, int *startError)
+{
+    const int count = fields.value(4).toInt();
+    if (fields.size() < 5 + count)
+        return (*startError = EINVAL), 0;
+    std::vector<char *> arguments{const_cast<char *>(fields[2].constData())};
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(const_cast<char *>(fields[5 + i].constData()));
+    arguments.push_back(nullptr);
+    std::vector<char *> environment;
+    for (int i = 5 + count; i < fields.size(); ++i)
+        environment.push_back(const_cast<char *>(fields[i].constData()));
+    environment.push_back(nullptr);
+
+    // A shell's way with its foreground job: Ctrl+C ends the tool, and this host says so.
+    struct sigaction ignore
+    {
+    }, interrupt{}, quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &interrupt);
+    sigaction(SIGQUIT, &ignore, &quit);
+    int errors[2];
+    if (pipe2(errors, O_CLOEXEC) != 0)
+        return (*startError = errno), 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        sigaction(SIGINT, &interrupt, nullptr);
+        sigaction(SIGQUIT, &quit, nullptr);
+        if (chdir(fields[3].constData()) == 0)
+            execve(arguments[0], arguments.data(), environment.data());
+        const int error = errno;
+        (void)!write(errors[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(errors[1]);
+    if (child < 0 || read(errors[0], startError, sizeof *startError) != sizeof *startError)
+        *startError = child < 0 ? errno : 0;
+    close(errors[0]);
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+int terminalHostMain(int, char *argv[])
+{
+    const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, argv[2], sizeof address.sun_path - 1);
+    QList<QByteArray> fields;
+    if (connection < 0 ||
+        ::connect(connection, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        !receiveFields(connection, &fields) || fields.size() < 2) {
+        show("marvane: the window that asked for this run is gone; press Enter to close this "
+             "window.");
+        waitForEnter();
+        return 1;
+    }
+    if (fields[0] == "say") {
+        show(fields[1]);
+        show("Press Enter to close this window.");
+        close(connection);
+        waitForEnter();
+        return 0;
+    }
+    if (!fields[1].isEmpty())
+        show(fields[1]);
+    int startError = 0;
+    const int status = runTool(fields, &startError);
+    // The window answers again, whatever this one still shows.
+    writeAll(connection, &status, sizeof status);
+    close(connection);
+    const bool failed = startError || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    if (failed)
+        show(statusLine(status, startError));
+    else if (!fields[1].isEmpty())
+        // The notice would go with the window: it stays until read.
+        show("marvane: pyinstaller has ended; press Enter to close this window.");
+    else
+        return 0;
+    waitForEnter();
+    if (!failed)
+        return 0;
+    if (startError)
+        return 127;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
