@@ -106,6 +106,29 @@ public:
         return found ? window : QString();
     }
 
+    // A visible window of a program by its X11 WM_CLASS instance or its Wayland app id;
+    // empty when there is none.
+    QString appWindow(const QString &name) const
+    {
+        if (!wayland)
+            return run("xdotool", {"search", "--onlyvisible", "--classname", "^" + name + "$"})
+                .section('\n', 0, 0);
+        for (const QJsonObject &node : views())
+            if (node.value("app_id").toString() == name && node.value("visible").toBool())
+                return QString::number(qint64(node.value("id").toDouble()));
+        return QString();
+    }
+
+    // Closes a window as its user would, without the questions a terminal may ask: on
+    // X11 its client's connection cut, on Wayland the compositor's close.
+    void closeWindow(const QString &window) const
+    {
+        if (wayland)
+            sway(QString("[con_id=%1] kill").arg(window));
+        else
+            run("xdotool", {"windowkill", window});
+    }
+
     void moveWindow(const QString &window, const QPoint &to) const
     {
         if (wayland)
@@ -197,7 +220,7 @@ public:
         if (wayland)
             vncDo({"type", text, "pause", "0.1"});
         else
-            run("xdotool", {"type", "--delay", "20", text});
+            run("xdotool", {"type", "--delay", "20", "--", text});
     }
 
     // Gives a newly shown window the keyboard focus, as a window manager does; sway does it

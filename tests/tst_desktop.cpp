@@ -9,12 +9,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "desktop.h"
 #include "support.h"
 
+#include <csignal>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -39,6 +41,8 @@ private slots:
     void silentSessionBus();
     void screenReader();
     void darkTheme();
+    void fromTheMenu_data();
+    void fromTheMenu();
 
 private:
     QString run(const QString &program, const QStringList &arguments, int timeout = 10000)
@@ -598,6 +602,178 @@ void tst_Desktop::darkTheme()
         qPrintable(QString("the hint's yellow is %1 x %2").arg(hint.width()).arg(hint.height())));
     const double contrast = textContrast(image.copy(hint));
     QVERIFY2(contrast >= 4.5, qPrintable(QString("contrast %1 : 1").arg(contrast, 0, 'f', 2)));
+}
+
+static QString readAll(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void tst_Desktop::fromTheMenu_data()
+{
+    // The terminal that $TERMINAL picks, the name of its windows (X11's WM_CLASS instance,
+    // Wayland's app id), and what the tool does: "fail" (exit status 1), "succeed", or
+    // "closed" (the terminal closed while the tool works).
+    QTest::addColumn<QString>("terminal");
+    QTest::addColumn<QString>("windows");
+    QTest::addColumn<QString>("tool");
+
+    const QList<QPair<QString, QString>> terminals{{"xterm", "xterm"},
+                                                   {"gnome-terminal", "gnome-terminal-server"},
+                                                   {"konsole", "konsole"},
+                                                   {"xfce4-terminal", "xfce4-terminal"},
+                                                   {"foot", "foot"}};
+    for (const auto &terminal : terminals)
+        for (const char *tool : {"fail", "succeed", "closed"})
+            QTest::addRow("%s, %s", qPrintable(terminal.first), tool)
+                << terminal.first << terminal.second << tool;
+}
+
+// Started as a desktop's menu starts it (GLib's launch of the installed menu entry, with
+// no controlling terminal), the program opens a terminal window for each run alone.
+void tst_Desktop::fromTheMenu()
+{
+    QFETCH(QString, terminal);
+    QFETCH(QString, windows);
+    QFETCH(QString, tool);
+
+    if (wine())
+        QSKIP("Windows gives the tool a console of its own");
+    if (desktop.wayland != (terminal == "foot"))
+        QSKIP("foot on Wayland, the others on X11");
+    for (const QString &program : {terminal, QString("gio"), QString("setsid")})
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            QSKIP(qPrintable(program + " is not installed (tests/run installs it)"));
+    const QDir dir(root.path());
+    QVERIFY(dir.mkpath("menu/record") && dir.mkpath("menu/bin"));
+    QFile::link(MARVANE_PATH, dir.filePath("menu/bin/marvane"));
+    QFile::copy(RECORDER_PATH, dir.filePath("menu/bin/pyinstaller"));
+    const QString record = dir.filePath("menu/record");
+    for (const QString &name : QDir(record).entryList(QDir::Files))
+        QFile::remove(record + "/" + name);
+    // Long enough for its terminal to be seen, or to be closed during the run.
+    QFile sleep(record + "/sleep-ms");
+    QVERIFY(sleep.open(QIODevice::WriteOnly));
+    sleep.write(tool == "closed" ? "60000" : "1500");
+    sleep.close();
+
+    QProcessEnvironment environment = desktop.environment;
+    environment.insert("PATH", dir.filePath("menu/bin") + ":" + environment.value("PATH"));
+    environment.insert("RECORDER_OUT", record);
+    environment.insert("RECORDER_SAY", "said by the tool");
+    if (tool == "fail")
+        environment.insert("RECORDER_EXIT", "1");
+    environment.insert("TERMINAL", terminal);
+    // GNOME's terminal refuses a locale that is not UTF-8, as a desktop session's is.
+    environment.insert("LANG", "C.UTF-8");
+    const auto hosts = [&] {
+        return run("pgrep", {"-f", "--", "--marvane-terminal-host"}).trimmed();
+    };
+    const auto terminalWindow = [&] { return desktop.appWindow(windows); };
+    const QString before = run("pgrep", {"-x", "marvane"});
+
+    QProcess launch;
+    launch.setProcessEnvironment(environment);
+    launch.setWorkingDirectory(dir.filePath("work"));
+    // What the program writes goes where a session's does; read when something fails.
+    const QString log = dir.filePath("menu/marvane.log");
+    launch.setStandardOutputFile(log);
+    launch.setStandardErrorFile(log);
+    launch.start("setsid", {"gio", "launch", SOURCE_DIR "/data/org.example.marvane.desktop"});
+    QVERIFY(launch.waitForFinished(15000));
+    QCOMPARE(launch.exitCode(), 0);
+    qint64 pid = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const QString &line : run("pgrep", {"-x", "marvane"}).split('\n'))
+                if (!line.isEmpty() && !before.split('\n').contains(line))
+                    pid = line.toLongLong();
+            return pid != 0;
+        },
+        15000));
+    const auto stop = qScopeGuard([&] {
+        kill(pid_t(pid), SIGKILL);
+        run("pkill", {"-f", "--", "--marvane-terminal-host"});
+        run("pkill", {"-f", QFileInfo(root.path()).fileName() + "/menu/bin/pyinstaller"});
+    });
+    const QString second = desktop.awaitWindow("^Marvane-0\\.4$", 30000, pid);
+    QVERIFY2(!second.isEmpty(), "the window did not appear");
+    const QPoint corner(50, 50);
+    desktop.moveWindow(second, corner);
+    desktop.focusNewWindow(second);
+    QTest::qWait(500);
+    // No terminal beside the window until a press.
+    QCOMPARE(terminalWindow(), QString());
+    QCOMPARE(hosts(), QString());
+
+    // A name that a shell or a terminal's command line would misread, as a dropped URL
+    // holds it, and a typed one that looks like an option.
+    const QString hostile = dir.filePath("menu/a b &%#'\"$(id)`id`中\nz.py");
+    desktop.click(corner + QPoint(200, 100));
+    desktop.type(QUrl::fromLocalFile(hostile).toString(QUrl::FullyEncoded));
+    desktop.keys({"Return"});
+    desktop.type("-lead.py");
+    desktop.click(corner + QPoint(200, 352));
+
+    QString shown;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     shown = terminalWindow();
+                     return !shown.isEmpty();
+                 },
+                 20000),
+             qPrintable("no terminal window for the run; the tool's record: " +
+                        QDir(record).entryList(QDir::Files).join(' ') + "\nthe program's log:\n" +
+                        readAll(log)));
+    if (tool == "closed") {
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record + "/runs"); }, 15000));
+        // Presses while the tool works are dropped, as ever.
+        desktop.click(corner + QPoint(200, 352));
+        desktop.click(corner + QPoint(200, 352));
+        QTest::qWait(500);
+        desktop.closeWindow(shown);
+        // The tool ends with its terminal; the window lives on and answers.
+        QVERIFY2(QTest::qWaitFor([&] { return hosts().isEmpty(); }, 15000),
+                 "the host outlived its terminal");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return run("pgrep",
+                           {"-f", QFileInfo(root.path()).fileName() + "/menu/bin/pyinstaller"})
+                    .isEmpty();
+            },
+            15000));
+        QVERIFY(!QFile::exists(record + "/marker"));
+        QCOMPARE(kill(pid_t(pid), 0), 0);
+        QFile::remove(record + "/sleep-ms");
+        QTest::qWait(1000);
+        shown.clear();
+        desktop.click(corner + QPoint(200, 352));
+        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(record + "/marker"); }, 20000),
+                 "the next press was not answered");
+        QFile runs(record + "/runs");
+        QVERIFY(runs.open(QIODevice::ReadOnly));
+        QCOMPARE(runs.readAll(), QByteArray("run\nrun\n"));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record + "/marker"); }, 20000));
+    const QStringList arguments = recordedArguments(record + "/args");
+    QVERIFY2(arguments == (QStringList{"-F", "-w", hostile, "-lead.py"}),
+             qPrintable(arguments.join('|')));
+    if (tool == "fail") {
+        // Kept, with the status line, until Enter.
+        QTest::qWait(1500);
+        QVERIFY2(!terminalWindow().isEmpty(), "the terminal closed after a failure");
+        QVERIFY(!hosts().isEmpty());
+        desktop.screenshot(shown, QDir::current().filePath("terminal-" + terminal + ".png"));
+        if (!desktop.wayland)
+            desktop.focusNewWindow(shown);
+        desktop.keys({"Return"});
+    }
+    // Closed by itself after a success, and by Enter after a failure.
+    QVERIFY2(
+        QTest::qWaitFor([&] { return terminalWindow().isEmpty() && hosts().isEmpty(); }, 15000),
+        "the terminal stayed");
+    QCOMPARE(kill(pid_t(pid), 0), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Desktop)
