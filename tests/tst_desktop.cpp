@@ -604,17 +604,12 @@ void tst_Desktop::darkTheme()
     QVERIFY2(contrast >= 4.5, qPrintable(QString("contrast %1 : 1").arg(contrast, 0, 'f', 2)));
 }
 
-static QString readAll(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 void tst_Desktop::fromTheMenu_data()
 {
     // The terminal that $TERMINAL picks, the name of its windows (X11's WM_CLASS instance,
-    // Wayland's app id), and what the tool does: "fail" (exit status 1), "succeed", or
-    // "closed" (the terminal closed while the tool works).
+    // Wayland's app id), and what the tool does: "fail" (exit status 1), "succeed",
+    // "closed" (the terminal closed while the tool works), "missing" (no tool anywhere);
+    // or "none": no terminal on PATH.
     QTest::addColumn<QString>("terminal");
     QTest::addColumn<QString>("windows");
     QTest::addColumn<QString>("tool");
@@ -628,6 +623,19 @@ void tst_Desktop::fromTheMenu_data()
         for (const char *tool : {"fail", "succeed", "closed"})
             QTest::addRow("%s, %s", qPrintable(terminal.first), tool)
                 << terminal.first << terminal.second << tool;
+    QTest::newRow("xterm, no tool anywhere") << "xterm"
+                                             << "xterm"
+                                             << "missing";
+    QTest::newRow("foot, no tool anywhere") << "foot"
+                                            << "foot"
+                                            << "missing";
+    QTest::newRow("no terminal at all") << QString() << QString() << "none";
+}
+
+static QString readAll(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // Started as a desktop's menu starts it (GLib's launch of the installed menu entry, with
@@ -640,14 +648,20 @@ void tst_Desktop::fromTheMenu()
 
     if (wine())
         QSKIP("Windows gives the tool a console of its own");
-    if (desktop.wayland != (terminal == "foot"))
+    if (!terminal.isEmpty() && desktop.wayland != (terminal == "foot"))
         QSKIP("foot on Wayland, the others on X11");
-    for (const QString &program : {terminal, QString("gio"), QString("setsid")})
+    if (terminal.isEmpty() && desktop.wayland)
+        QSKIP("once, on X11");
+    QStringList programs{"gio", "setsid"};
+    if (!terminal.isEmpty())
+        programs << terminal;
+    for (const QString &program : programs)
         if (QStandardPaths::findExecutable(program).isEmpty())
             QSKIP(qPrintable(program + " is not installed (tests/run installs it)"));
     const QDir dir(root.path());
-    QVERIFY(dir.mkpath("menu/record") && dir.mkpath("menu/bin"));
-    QFile::link(MARVANE_PATH, dir.filePath("menu/bin/marvane"));
+    // The program, and in "bin" the stand-in tool.
+    QVERIFY(dir.mkpath("menu/record") && dir.mkpath("menu/bin") && dir.mkpath("menu/program"));
+    QFile::link(MARVANE_PATH, dir.filePath("menu/program/marvane"));
     QFile::copy(RECORDER_PATH, dir.filePath("menu/bin/pyinstaller"));
     const QString record = dir.filePath("menu/record");
     for (const QString &name : QDir(record).entryList(QDir::Files))
@@ -659,28 +673,41 @@ void tst_Desktop::fromTheMenu()
     sleep.close();
 
     QProcessEnvironment environment = desktop.environment;
-    environment.insert("PATH", dir.filePath("menu/bin") + ":" + environment.value("PATH"));
+    // Without a terminal, PATH holds only the program and the tool.
+    QString path = dir.filePath("menu/program");
+    if (tool != "missing")
+        path += ":" + dir.filePath("menu/bin");
+    if (tool != "none")
+        path += ":" + environment.value("PATH");
+    environment.insert("PATH", path);
     environment.insert("RECORDER_OUT", record);
     environment.insert("RECORDER_SAY", "said by the tool");
     if (tool == "fail")
         environment.insert("RECORDER_EXIT", "1");
-    environment.insert("TERMINAL", terminal);
+    environment.remove("TERMINAL");
+    if (!terminal.isEmpty())
+        environment.insert("TERMINAL", terminal);
     // GNOME's terminal refuses a locale that is not UTF-8, as a desktop session's is.
     environment.insert("LANG", "C.UTF-8");
     const auto hosts = [&] {
         return run("pgrep", {"-f", "--", "--marvane-terminal-host"}).trimmed();
     };
-    const auto terminalWindow = [&] { return desktop.appWindow(windows); };
+    const auto terminalWindow = [&] {
+        return windows.isEmpty() ? QString() : desktop.appWindow(windows);
+    };
     const QString before = run("pgrep", {"-x", "marvane"});
 
     QProcess launch;
     launch.setProcessEnvironment(environment);
     launch.setWorkingDirectory(dir.filePath("work"));
-    // What the program writes goes where a session's does; read when something fails.
+    // What the program writes goes where a session's does (a closed pipe would end it).
     const QString log = dir.filePath("menu/marvane.log");
-    launch.setStandardOutputFile(log);
-    launch.setStandardErrorFile(log);
-    launch.start("setsid", {"gio", "launch", SOURCE_DIR "/data/org.example.marvane.desktop"});
+    QFile::remove(log);
+    launch.setStandardOutputFile(log, QIODevice::Append);
+    launch.setStandardErrorFile(log, QIODevice::Append);
+    launch.start(QStandardPaths::findExecutable("setsid"),
+                 {QStandardPaths::findExecutable("gio"), "launch",
+                  SOURCE_DIR "/data/org.example.marvane.desktop"});
     QVERIFY(launch.waitForFinished(15000));
     QCOMPARE(launch.exitCode(), 0);
     qint64 pid = 0;
@@ -692,10 +719,11 @@ void tst_Desktop::fromTheMenu()
             return pid != 0;
         },
         15000));
+    const QString tools = QFileInfo(root.path()).fileName() + "/menu/bin/pyinstaller";
     const auto stop = qScopeGuard([&] {
         kill(pid_t(pid), SIGKILL);
         run("pkill", {"-f", "--", "--marvane-terminal-host"});
-        run("pkill", {"-f", QFileInfo(root.path()).fileName() + "/menu/bin/pyinstaller"});
+        run("pkill", {"-f", tools});
     });
     const QString second = desktop.awaitWindow("^Marvane-0\\.4$", 30000, pid);
     QVERIFY2(!second.isEmpty(), "the window did not appear");
@@ -716,6 +744,19 @@ void tst_Desktop::fromTheMenu()
     desktop.type("-lead.py");
     desktop.click(corner + QPoint(200, 352));
 
+    if (tool == "none") {
+        // The tool runs as from a terminal, after the one line that says why.
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record + "/marker"); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return readAll(log).contains("said by the tool"); }, 5000));
+        const QString said = readAll(log);
+        QVERIFY2(said.contains("marvane: no terminal was found for the tool's output"),
+                 qPrintable(said));
+        QCOMPARE(said.count("marvane: "), 1);
+        QCOMPARE(recordedArguments(record + "/args"),
+                 (QStringList{"-F", "-w", hostile, "-lead.py"}));
+        QCOMPARE(hosts(), QString());
+        return;
+    }
     QString shown;
     QVERIFY2(QTest::qWaitFor(
                  [&] {
@@ -736,13 +777,7 @@ void tst_Desktop::fromTheMenu()
         // The tool ends with its terminal; the window lives on and answers.
         QVERIFY2(QTest::qWaitFor([&] { return hosts().isEmpty(); }, 15000),
                  "the host outlived its terminal");
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return run("pgrep",
-                           {"-f", QFileInfo(root.path()).fileName() + "/menu/bin/pyinstaller"})
-                    .isEmpty();
-            },
-            15000));
+        QVERIFY(QTest::qWaitFor([&] { return run("pgrep", {"-f", tools}).isEmpty(); }, 15000));
         QVERIFY(!QFile::exists(record + "/marker"));
         QCOMPARE(kill(pid_t(pid), 0), 0);
         QFile::remove(record + "/sleep-ms");
@@ -755,16 +790,19 @@ void tst_Desktop::fromTheMenu()
         QVERIFY(runs.open(QIODevice::ReadOnly));
         QCOMPARE(runs.readAll(), QByteArray("run\nrun\n"));
     }
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record + "/marker"); }, 20000));
-    const QStringList arguments = recordedArguments(record + "/args");
-    QVERIFY2(arguments == (QStringList{"-F", "-w", hostile, "-lead.py"}),
-             qPrintable(arguments.join('|')));
-    if (tool == "fail") {
-        // Kept, with the status line, until Enter.
+    if (tool != "missing") {
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record + "/marker"); }, 20000));
+        const QStringList arguments = recordedArguments(record + "/args");
+        QVERIFY2(arguments == (QStringList{"-F", "-w", hostile, "-lead.py"}),
+                 qPrintable(arguments.join('|')));
+    }
+    if (tool == "fail" || tool == "missing") {
+        // Kept, with its last line, until Enter.
         QTest::qWait(1500);
-        QVERIFY2(!terminalWindow().isEmpty(), "the terminal closed after a failure");
+        QVERIFY2(!terminalWindow().isEmpty(), "the terminal closed by itself");
         QVERIFY(!hosts().isEmpty());
-        desktop.screenshot(shown, QDir::current().filePath("terminal-" + terminal + ".png"));
+        desktop.screenshot(shown,
+                           QDir::current().filePath("terminal-" + terminal + "-" + tool + ".png"));
         if (!desktop.wayland)
             desktop.focusNewWindow(shown);
         desktop.keys({"Return"});
