@@ -3,6 +3,7 @@
 //               before the click to the tool's own first stamp.
 //   wait:       one click on a tool that sleeps; prints the CPU ms (user + system)
 //               that this process spent in it.
+#include "terminalhost.h"
 #include "window.h"
 
 #include <QApplication>
@@ -31,6 +32,9 @@ static double cpuMs()
 
 int main(int argc, char *argv[])
 {
+    // Without a terminal, a press runs the tool in a terminal window through this copy.
+    if (isTerminalHost(argc, argv))
+        return terminalHostMain(argc, argv);
     QApplication app(argc, argv);
     WinDow window;
     // Eight folders deep: a press walks them all for the script's environment.
