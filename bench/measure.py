@@ -3,12 +3,14 @@
 
 Usage: measure.py BUILD_DIR  (the folder of a build with -DBUILD_BENCHMARKS=ON)
 """
+import fcntl
 import os
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 build = os.path.abspath(sys.argv[1])
@@ -49,6 +51,20 @@ def to_first_window(program, env):
     return int(out[0]) - started, int(out[1]) - started, int(out[2])
 
 
+def from_terminal(command, env):
+    """Runs the driver as from a terminal, whatever runs this: with a controlling
+    terminal of its own, its streams captured. Without one a press would open a terminal
+    window for the tool. Its standard output."""
+    master, slave = os.openpty()
+    try:
+        return subprocess.run(command, env=env, cwd=work, capture_output=True, text=True,
+                              check=True, start_new_session=True,
+                              preexec_fn=lambda: fcntl.ioctl(slave, termios.TIOCSCTTY, 0)).stdout
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
 def tool_folder(sleep=None):
     folder = tempfile.mkdtemp(dir=work)
     shutil.copy(driver("stamp_tool"), os.path.join(folder, "pyinstaller"))
@@ -75,9 +91,7 @@ stamps = os.path.join(work, "stamp")
 tools = tool_folder()
 env = dict(offscreen, STAMP_FILE=stamps, PATH=tools + ":/usr/local/bin:/usr/bin:/bin")
 runs = 60
-ours = [int(x) for x in subprocess.run([driver("handover"), "handover", str(runs)], env=env,
-                                       cwd=work, capture_output=True, text=True,
-                                       check=True).stdout.split()]
+ours = [int(x) for x in from_terminal([driver("handover"), "handover", str(runs)], env).split()]
 floor = [int(x) for x in subprocess.run([driver("spawn_floor"),
                                          os.path.join(tools, "pyinstaller"), str(runs)],
                                         env=env, cwd=work, capture_output=True, text=True,
@@ -88,8 +102,7 @@ row("hand-over to the tool", f"{ours_ms:.3f} ms", f"{floor_ms:.3f} ms",
     note=f"median of {runs}; floor: posix_spawn")
 
 # 3. CPU while the tool sleeps 3 s.
-cpu = float(subprocess.run([driver("handover"), "wait"], env=dict(env, STAMP_SLEEP="3"),
-                           cwd=work, capture_output=True, text=True, check=True).stdout)
+cpu = float(from_terminal([driver("handover"), "wait"], dict(env, STAMP_SLEEP="3")))
 row("CPU while the tool runs 3 s", f"{cpu:.1f} ms", "-", "-", "<= 20 ms", cpu <= 20)
 
 # 4 and 5. Xvfb: first window, interleaved, and peak memory.
