@@ -102,9 +102,9 @@ void tst_Install::desktopEntry_data()
     // The window's WM_CLASS, for docks that match windows to their entry.
     QTest::newRow("window class") << "StartupWMClass"
                                   << "marvane";
-    // The tool's progress and errors need somewhere to show.
-    QTest::newRow("terminal") << "Terminal"
-                              << "true";
+    // No terminal beside the window: each run opens one of its own for the tool.
+    QTest::newRow("no terminal") << "Terminal"
+                                 << "false";
 }
 
 void tst_Install::desktopEntry()
