@@ -90,9 +90,8 @@ void FileDropEdit::makePromptReadable()
     // The palette that the box would have without our prompt colour: the theme's own.
     if (testAttribute(Qt::WA_SetPalette))
         setPalette(QPalette());
-    bool changed = false;
-    const QPalette readable = withReadablePrompts(palette(), &changed);
-    if (changed)
+    const QPalette readable = withReadablePrompts(palette());
+    if (readable != palette())
         setPalette(readable);
     adjustingPalette = false;
 }

@@ -15,7 +15,7 @@ static double luminance(const QColor &colour)
            0.0722 * linear(colour.blueF());
 }
 
-double contrastRatio(const QColor &a, const QColor &b)
+static double contrastRatio(const QColor &a, const QColor &b)
 {
     const double first = luminance(a);
     const double second = luminance(b);
@@ -31,7 +31,7 @@ static QColor over(const QColor &front, const QColor &back)
                   mix(front.blue(), back.blue()));
 }
 
-QColor readablePrompt(const QColor &own, const QColor &text, const QColor &background)
+static QColor readablePrompt(const QColor &own, const QColor &text, const QColor &background)
 {
     if (contrastRatio(over(own, background), background) >= least)
         return own;
@@ -57,9 +57,8 @@ QColor readablePrompt(const QColor &own, const QColor &text, const QColor &backg
     return found;
 }
 
-QPalette withReadablePrompts(QPalette palette, bool *changed)
+QPalette withReadablePrompts(QPalette palette)
 {
-    bool any = false;
     // A disabled box's prompt may stay faint, as its text does.
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         const QColor own = palette.color(group, QPalette::PlaceholderText);
@@ -68,12 +67,8 @@ QPalette withReadablePrompts(QPalette palette, bool *changed)
                                        over(palette.color(group, QPalette::Window), Qt::white));
         const QColor readable =
             readablePrompt(own, palette.color(group, QPalette::Text), background);
-        if (readable != own) {
+        if (readable != own)
             palette.setColor(group, QPalette::PlaceholderText, readable);
-            any = true;
-        }
     }
-    if (changed)
-        *changed = any;
     return palette;
 }

@@ -40,14 +40,13 @@ QStringList knownTerminals()
 
 QStringList terminalCommand(const QStringList &command, const QProcessEnvironment &environment)
 {
-    const QStringList path =
-        environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    const auto find = [&path](const QString &name) {
-        // Only absolute folders: a relative one would be the working folder's.
-        QStringList folders;
-        for (const QString &folder : path)
-            if (QDir::isAbsolutePath(folder))
-                folders << folder;
+    // Only absolute folders: a relative one would be the working folder's.
+    QStringList folders;
+    for (const QString &folder :
+         environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(folder))
+            folders << folder;
+    const auto find = [&folders](const QString &name) {
         return folders.isEmpty() ? QString() : QStandardPaths::findExecutable(name, folders);
     };
     const auto form = [&command](const QString &program, const QStringList &options) {
