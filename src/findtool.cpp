@@ -1,54 +1,9 @@
 #include "findtool.h"
-#include "trustedpath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-QString environmentRefusal(const QString &environment)
-{
-    const QString programs = environment + QLatin1Char('/') + environmentProgramFolder();
-    const QString parts[] = {environment, environment + QLatin1String("/pyvenv.cfg"), programs,
-                             programs + QLatin1Char('/') + toolExecutableName()};
-    for (const QString &part : parts) {
-        const QString reason = untrustedReason(part);
-        if (!reason.isEmpty())
-            return QLatin1String("marvane: passed over the environment ") +
-                   QDir::toNativeSeparators(environment) + QLatin1String(", owned by ") +
-                   ownerName(environment) + QLatin1String(": ") + QDir::toNativeSeparators(part) +
-                   QLatin1Char(' ') + reason;
-    }
-    return QString();
-}
-
-QString projectEnvironment(const QString &script, QStringList *passedOver)
-{
-    if (script.isEmpty())
-        return QString();
-    // By the path's text alone: a typed folder that does not exist still has parents.
-    QString folder = QFileInfo(script).absolutePath();
-    for (;;) {
-        for (const char *name : {".venv", "venv"}) {
-            const QString environment = QDir(folder).filePath(QLatin1String(name));
-            // Most folders have neither: the bare existence check is the cheap one.
-            const QString config = environment + QLatin1String("/pyvenv.cfg");
-            if (!QFileInfo::exists(config) || !QFileInfo(config).isFile())
-                continue;
-            // Someone else's is passed over, and the walk goes on.
-            const QString refusal = environmentRefusal(environment);
-            if (refusal.isEmpty())
-                return environment;
-            if (passedOver)
-                *passedOver << refusal;
-        }
-        // A drive's root, a share's (//server/share) or the file system's.
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder || QDir(folder).isRoot())
-            return QString();
-        folder = parent;
-    }
-}
 
 static QString executableFile(const QString &path)
 {
@@ -59,7 +14,10 @@ static QString executableFile(const QString &path)
 FoundTool findTool(const QString &script)
 {
     FoundTool found;
-    found.environment = projectEnvironment(script, &found.passedOver);
+    const ScriptEnvironment environment = scriptEnvironment(script, &found.passedOver);
+    found.environment = environment.folder;
+    found.manager = environment.manager;
+    found.project = environment.project;
     if (!found.environment.isEmpty()) {
         found.program = executableFile(
             QDir(found.environment)
@@ -108,17 +66,36 @@ QString environmentInstallCommand(const QString &environment)
     return QLatin1Char('"') + python + QLatin1String("\" -m pip install pyinstaller");
 }
 
-QString environmentLacksToolMessage(const QString &environment)
+static QString installAdvice(const QString &environment, ProjectManager manager,
+                             const QString &project)
 {
-    return QLatin1String("marvane: the script's environment ") +
-           QDir::toNativeSeparators(environment) + QLatin1String(" has no ") +
-           toolExecutableName() +
-           QLatin1String(", so the executable is made without its packages; install the tool "
-                         "there with: ") +
-           environmentInstallCommand(environment);
+    return manager == ProjectManager::None
+               ? QLatin1String("with: ") + environmentInstallCommand(environment)
+               : managerInstallAdvice(manager, project);
 }
 
-QString toolMissingMessage(const QStringList &fallbacks, const QString &environment)
+// The environment, and which manager keeps it.
+static QString environmentText(const QString &environment, ProjectManager manager)
+{
+    QString text = QDir::toNativeSeparators(environment);
+    if (manager != ProjectManager::None)
+        text += QLatin1String(" (") + managerName(manager) + QLatin1String("'s)");
+    return text;
+}
+
+QString environmentLacksToolMessage(const QString &environment, ProjectManager manager,
+                                    const QString &project)
+{
+    return QLatin1String("marvane: the script's environment ") +
+           environmentText(environment, manager) + QLatin1String(" has no ") +
+           toolExecutableName() +
+           QLatin1String(", so the executable is made without its packages; install the tool "
+                         "there ") +
+           installAdvice(environment, manager, project);
+}
+
+QString toolMissingMessage(const QStringList &fallbacks, const QString &environment,
+                           ProjectManager manager, const QString &project)
 {
     QStringList folders;
     for (const QString &candidate : fallbacks)
@@ -132,9 +109,9 @@ QString toolMissingMessage(const QStringList &fallbacks, const QString &environm
                    QLatin1String("; install it with: ") + toolInstallCommand();
     if (!environment.isEmpty())
         line += QLatin1String("; the script's environment ") +
-                QDir::toNativeSeparators(environment) +
+                environmentText(environment, manager) +
                 QLatin1String(" lacks it too; for an executable with that environment's "
-                              "packages, install it there with: ") +
-                environmentInstallCommand(environment);
+                              "packages, install it there ") +
+                installAdvice(environment, manager, project);
     return line;
 }

@@ -1,6 +1,8 @@
 #ifndef FINDTOOL_H
 #define FINDTOOL_H
 
+#include "projectenvironment.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,9 @@ struct FoundTool
     QString program;              // absolute path of the tool, or empty: none anywhere
     QString environment;          // the script's virtual environment, or empty: none
     bool fromEnvironment = false; // program is the environment's own tool
-    QStringList passedOver;       // a line for each environment on the way not trusted
+    ProjectManager manager = ProjectManager::None; // the manager that made the environment
+    QString project;                               // the folder of the manager's project
+    QStringList passedOver; // a line for each environment on the way not trusted
 };
 
 // The script's project environment, else the search path, else the first of
@@ -18,26 +22,19 @@ struct FoundTool
 // empty.
 FoundTool findTool(const QString &script);
 
-// The virtual environment that a script belongs to: from the script's folder up to the
-// root, the first .venv, else venv, that holds pyvenv.cfg and that someone else could not
-// have put there (see environmentRefusal); or empty. Each one passed over for that adds
-// its line to `passedOver`.
-QString projectEnvironment(const QString &script, QStringList *passedOver = nullptr);
-
-// Why an environment must not run, as the line that tells the user so, or empty when it
-// may: its folder, pyvenv.cfg, program folder and tool must each be the user's or the
-// system's, and not writable by everyone (see trustedpath.h).
-QString environmentRefusal(const QString &environment);
-
 // The line that tells that the script's environment lacks the tool, so that the
 // executable is made without its packages, and how to install it there.
-QString environmentLacksToolMessage(const QString &environment);
+QString environmentLacksToolMessage(const QString &environment,
+                                    ProjectManager manager = ProjectManager::None,
+                                    const QString &project = QString());
 
 // The line that tells where the tool was looked for in vain, and how to install it.
-QString toolMissingMessage(const QStringList &fallbacks, const QString &environment = QString());
+QString toolMissingMessage(const QStringList &fallbacks, const QString &environment = QString(),
+                           ProjectManager manager = ProjectManager::None,
+                           const QString &project = QString());
 
-// The command that installs the tool into an environment: with uv for one that uv
-// made, which has no pip, else with the environment's own pip.
+// The command that installs the tool into an environment of no manager: with uv for one
+// that uv made, which has no pip, else with the environment's own pip.
 QString environmentInstallCommand(const QString &environment);
 
 // Each platform's file provides these.

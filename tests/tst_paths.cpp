@@ -2,6 +2,7 @@
 #include "boxpaths.h"
 #include "desktopfolder.h"
 #include "findtool.h"
+#include "projectenvironment.h"
 #include "support.h"
 #include "trustedpath.h"
 
@@ -12,6 +13,7 @@
 
 #ifndef Q_OS_WIN
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -36,6 +38,10 @@ private slots:
     void findTool();
     void trustedEnvironment_data();
     void trustedEnvironment();
+    void managerEnvironment_data();
+    void managerEnvironment();
+    void projectFiles_data();
+    void projectFiles();
 #ifdef Q_OS_WIN
     void judgeAccess_data();
     void judgeAccess();
@@ -43,6 +49,8 @@ private slots:
 
 private:
     QByteArray originalPath = qgetenv("PATH");
+    QTemporaryDir filesFixture; // projectFiles' projects
+    QByteArray poetryRecord;    // the envs.toml that Poetry wrote for its project there
 };
 
 void tst_Paths::boxPaths_data()
@@ -739,6 +747,388 @@ void tst_Paths::trustedEnvironment()
         }
         QVERIFY(!line.contains('\n'));
     }
+}
+
+// Sets environment variables until destroyed, then gives each its old value back.
+class ScopedVariables
+{
+public:
+    ~ScopedVariables()
+    {
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            if (it.value().first)
+                setEnvironment(it.key(), it.value().second);
+            else
+                qunsetenv(qPrintable(it.key()));
+    }
+    void set(const QString &name, const QString &value)
+    {
+        save(name);
+        setEnvironment(name, value);
+    }
+    void unset(const QString &name)
+    {
+        save(name);
+        qunsetenv(qPrintable(name));
+    }
+
+private:
+    void save(const QString &name)
+    {
+        if (!saved.contains(name))
+            saved.insert(name, {qEnvironmentVariableIsSet(qPrintable(name)),
+                                qEnvironmentVariable(qPrintable(name))});
+    }
+    QHash<QString, QPair<bool, QString>> saved;
+};
+
+// What would point the managers elsewhere than where a row puts them.
+static const char *const managerVariables[] = {"XDG_CACHE_HOME",
+                                               "XDG_CONFIG_HOME",
+                                               "XDG_DATA_HOME",
+                                               "POETRY_CONFIG_DIR",
+                                               "POETRY_CACHE_DIR",
+                                               "POETRY_VIRTUALENVS_PATH",
+                                               "POETRY_VIRTUALENVS_IN_PROJECT",
+                                               "WORKON_HOME",
+                                               "PIPENV_CUSTOM_VENV_NAME",
+                                               "PIPENV_VENV_IN_PROJECT",
+                                               "PIPENV_PIPFILE",
+                                               "VIRTUAL_ENV",
+                                               "HATCH_DATA_DIR",
+                                               "HATCH_CONFIG",
+                                               "HATCH_ENV_TYPE_VIRTUAL_PATH",
+                                               "HATCH_ENV"};
+
+// A home of its own for the managers and the lookup alike; on Windows its two AppData
+// folders too.
+static void giveHome(ScopedVariables &variables, const QString &root)
+{
+    for (const char *name : managerVariables)
+        variables.unset(name);
+    QDir().mkpath(root + "/home");
+#ifdef Q_OS_WIN
+    QDir().mkpath(root + "/home/AppData/Local");
+    QDir().mkpath(root + "/home/AppData/Roaming");
+    variables.set("USERPROFILE", QDir::toNativeSeparators(root + "/home"));
+    variables.set("LOCALAPPDATA", QDir::toNativeSeparators(root + "/home/AppData/Local"));
+    variables.set("APPDATA", QDir::toNativeSeparators(root + "/home/AppData/Roaming"));
+#else
+    variables.set("HOME", root + "/home");
+#endif
+    variables.set("NO_COLOR", "1");
+    variables.set("PIPENV_YES", "1");
+    variables.set("PIPENV_NOSPIN", "1");
+    variables.set("PIPENV_IGNORE_VIRTUALENVS", "1");
+}
+
+// The Python that the managers make environments with.
+static QString managedPython()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral(WINDOWS_PYTHON);
+#else
+    return QStringLiteral("/usr/bin/python3");
+#endif
+}
+
+// Runs the real manager in a project folder, as its user would there; whether it
+// succeeded, and its last line of output.
+static bool runManager(const QString &manager, const QString &folder, const QStringList &arguments,
+                       QString *lastLine = nullptr)
+{
+    QProcess process;
+    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process.setWorkingDirectory(folder);
+#ifdef Q_OS_WIN
+    // The Windows Python has no managers of its own: the tests' ones are pure Python.
+    process.start(managedPython(),
+                  QStringList{QDir::toNativeSeparators(SOURCE_DIR "/tests/manager.py"),
+                              QStringLiteral(MANAGERS_SITE), QDir::toNativeSeparators(folder),
+                              manager} +
+                      arguments);
+#else
+    process.start(QStringLiteral(MANAGERS_DIR "/bin/") + manager, arguments);
+#endif
+    const bool ended = process.waitForFinished(300000);
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    if (!ended || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning().noquote() << manager << arguments << "failed:" << output << errors;
+        return false;
+    }
+    if (lastLine)
+        *lastLine = output.trimmed().split('\n').last().trimmed();
+    return true;
+}
+
+static QString writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return file.errorString();
+    return QString();
+}
+
+static QByteArray projectFile(const QString &manager, const QString &name)
+{
+    if (manager == "pipenv")
+        return "[packages]\n\n[requires]\npython_version = \"3.11\"\n";
+    QByteArray text = "[project]\nname = \"" + name.toUtf8() + "\"\nversion = \"0.1.0\"\n";
+    if (manager == "poetry")
+        return text + "requires-python = \">=3.11\"\n\n[tool.poetry]\npackage-mode = false\n";
+    return text +
+           "\n[build-system]\nrequires = [\"hatchling\"]\nbuild-backend = \"hatchling.build\"\n"
+           "\n[tool.hatch.envs.default]\nskip-install = true\n";
+}
+
+void tst_Paths::managerEnvironment_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<QString>("folder"); // the project, from the row's folder; link/ leads to real/
+    QTest::addColumn<QString>("name");   // the project's name, for Poetry and Hatch
+    QTest::addColumn<QString>("setting"); // what the row changes of the managers' defaults
+
+    const struct
+    {
+        const char *tag;
+        const char *folder;
+        const char *name;
+    } folders[] = {
+        {"capitals and spaces", "My Project", "My_Great.Project"},
+        {"chinese", "项目 文件", "xiangmu"},
+        {"shell characters", "a&b 'c' #1 %PATH%", "shell-chars"},
+        {"through a link", "link/proj", "linked"},
+    };
+    for (const char *manager : {"poetry", "pipenv", "hatch"})
+        for (const auto &folder : folders)
+            QTest::newRow(qPrintable(QString(manager) + ", " + folder.tag))
+                << manager << folder.folder << folder.name << QString();
+    QTest::newRow("poetry, virtualenvs.path") << "poetry"
+                                              << "proj"
+                                              << "proj"
+                                              << "virtualenvs.path";
+    QTest::newRow("poetry, POETRY_VIRTUALENVS_PATH") << "poetry"
+                                                     << "proj"
+                                                     << "proj"
+                                                     << "POETRY_VIRTUALENVS_PATH";
+    QTest::newRow("poetry, in the project") << "poetry"
+                                            << "proj"
+                                            << "proj"
+                                            << "in-project";
+    QTest::newRow("pipenv, WORKON_HOME") << "pipenv"
+                                         << "proj"
+                                         << "proj"
+                                         << "WORKON_HOME";
+    QTest::newRow("pipenv, a .venv file") << "pipenv"
+                                          << "proj"
+                                          << "proj"
+                                          << ".venv file";
+    QTest::newRow("hatch, HATCH_DATA_DIR") << "hatch"
+                                           << "proj"
+                                           << "proj"
+                                           << "HATCH_DATA_DIR";
+    QTest::newRow("hatch, path in the project") << "hatch"
+                                                << "proj"
+                                                << "proj"
+                                                << "path";
+}
+
+void tst_Paths::managerEnvironment()
+{
+    QFETCH(QString, manager);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, setting);
+#ifdef Q_OS_WIN
+    if (QByteArray(WINDOWS_PYTHON).isEmpty())
+        QSKIP("no Windows Python to run the managers with (MARVANE_WINDOWS_PYTHON)");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    ScopedVariables variables;
+    giveHome(variables, root);
+
+    // The project as its user reaches it, and where it lies.
+    const QString project = root + '/' + folder;
+    QString real = project;
+    if (folder.startsWith("link/")) {
+        real = root + "/real/" + folder.mid(5);
+        QVERIFY(QDir().mkpath(root + "/real"));
+        QVERIFY(QFile::link(root + "/real", root + "/link"));
+    }
+    QVERIFY(QDir().mkpath(real + "/src"));
+    QCOMPARE(writeFile(real + (manager == "pipenv" ? "/Pipfile" : "/pyproject.toml"),
+                       projectFile(manager, name) +
+                           (setting == "path" ? "path = \".hatch-env\"\n" : "")),
+             QString());
+
+    if (setting == "virtualenvs.path")
+        QVERIFY(runManager(manager, project, {"config", "virtualenvs.path", root + "/envs"}));
+    else if (setting == "in-project")
+        QVERIFY(
+            runManager(manager, project, {"config", "virtualenvs.in-project", "true", "--local"}));
+    else if (setting == "POETRY_VIRTUALENVS_PATH")
+        variables.set(setting, QDir::toNativeSeparators(root + "/poetry envs"));
+    else if (setting == "WORKON_HOME")
+        variables.set(setting, QDir::toNativeSeparators(root + "/workon home"));
+    else if (setting == "HATCH_DATA_DIR")
+        variables.set(setting, QDir::toNativeSeparators(root + "/hatch data"));
+    else if (setting == ".venv file")
+        QCOMPARE(writeFile(real + "/.venv", "named-env\n"), QString());
+
+    // The manager makes the environment, then names it.
+    const QStringList make = manager == "poetry"   ? QStringList{"env", "use", managedPython()}
+                             : manager == "pipenv" ? QStringList{"--python", managedPython()}
+                                                   : QStringList{"env", "create"};
+    const QStringList ask = manager == "poetry"   ? QStringList{"env", "info", "-p"}
+                            : manager == "pipenv" ? QStringList{"--venv"}
+                                                  : QStringList{"env", "find"};
+    QString named;
+    QVERIFY(runManager(manager, project, make));
+    QVERIFY(runManager(manager, project, ask, &named));
+    named = QDir::cleanPath(QDir::fromNativeSeparators(named));
+    QVERIFY2(QFileInfo(named + "/pyvenv.cfg").isFile(), qPrintable(named));
+
+    // The in-project one is the project's .venv, which the walk finds before any rule.
+    const bool inProject = setting == "in-project";
+    const QString rule = manager == "poetry"   ? poetryEnvironment(project)
+                         : manager == "pipenv" ? pipenvEnvironment(project)
+                                               : hatchEnvironment(project);
+    QCOMPARE(rule, inProject ? QString() : named);
+    const ScriptEnvironment found = scriptEnvironment(project + "/src/main.py");
+    QCOMPARE(found.folder, named);
+    const ProjectManager kind = manager == "poetry"   ? ProjectManager::Poetry
+                                : manager == "pipenv" ? ProjectManager::Pipenv
+                                                      : ProjectManager::Hatch;
+    QCOMPARE(found.manager, inProject ? ProjectManager::None : kind);
+    QCOMPARE(found.project, project);
+
+    // Without the tool there, the line names the manager's command, to run in the project.
+    const QString line = environmentLacksToolMessage(found.folder, found.manager, found.project);
+    QVERIFY2(line.contains(QDir::toNativeSeparators(named)), qPrintable(line));
+    if (!inProject) {
+        QVERIFY2(
+            line.contains("running in the project's folder " + QDir::toNativeSeparators(project)),
+            qPrintable(line));
+        const char *command = manager == "poetry"   ? "poetry add --group dev pyinstaller"
+                              : manager == "pipenv" ? "pipenv install --dev pyinstaller"
+                                                    : "hatch run pyinstaller --version";
+        QVERIFY2(line.endsWith(command), qPrintable(line));
+    }
+}
+
+void tst_Paths::projectFiles_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<QString>("file"); // from the project folder; ~ is the home
+    QTest::addColumn<QByteArray>("content");
+
+    QByteArray large = "[project]\nname = \"large\"\n";
+    while (large.size() <= 2 << 20)
+        large += "# " + QByteArray(78, 'x') + '\n';
+    const QByteArray binary = QByteArray::fromHex("7f454c4602010100000000000000000003003e00") +
+                              QByteArray(64, '\0') + "\xff\xfe\x80";
+    const QByteArray deep = "a = " + QByteArray(100000, '[');
+    const struct
+    {
+        const char *tag;
+        QByteArray content;
+    } contents[] = {
+        {"not TOML", "this is = = not [TOML\n"},
+        {"truncated", "[project]\nname = \"proj"},
+        {"binary", binary},
+        {"very large", large},
+        {"nested 100000 deep", deep},
+        {"invalid UTF-8", "[project]\nname = \"\xc3\x28\"\n"},
+    };
+    const struct
+    {
+        const char *manager;
+        const char *file;
+    } files[] = {
+        {"hatch", "pyproject.toml"}, {"hatch", "hatch.toml"},     {"poetry", "pyproject.toml"},
+        {"poetry", "poetry.toml"},   {"poetry", "~/config.toml"}, {"poetry", "~/envs.toml"},
+    };
+    for (const auto &file : files)
+        for (const auto &content : contents)
+            QTest::newRow(qPrintable(QString(file.manager) + ", " + file.file + ", " + content.tag))
+                << file.manager << file.file << content.content;
+    QTest::newRow("hatch, pyproject.toml, a folder") << "hatch"
+                                                     << "pyproject.toml" << QByteArray("/");
+#ifndef Q_OS_WIN
+    QTest::newRow("hatch, pyproject.toml, a FIFO") << "hatch"
+                                                   << "pyproject.toml" << QByteArray("|");
+    QTest::newRow("poetry, ~/config.toml, a FIFO") << "poetry"
+                                                   << "~/config.toml" << QByteArray("|");
+#endif
+}
+
+void tst_Paths::projectFiles()
+{
+    QFETCH(QString, manager);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+#ifdef Q_OS_WIN
+    if (manager == "poetry" && QByteArray(WINDOWS_PYTHON).isEmpty())
+        QSKIP("no Windows Python to run Poetry with (MARVANE_WINDOWS_PYTHON)");
+#endif
+    // The projects stay from row to row: Poetry makes its environment once.
+    QVERIFY(filesFixture.isValid());
+    const QString root = QFileInfo(filesFixture.path()).canonicalFilePath();
+    ScopedVariables variables;
+    giveHome(variables, root);
+    // Poetry's settings and its record of environments lie where the variables say.
+    variables.set("POETRY_CONFIG_DIR", QDir::toNativeSeparators(root + "/config"));
+    variables.set("POETRY_VIRTUALENVS_PATH", QDir::toNativeSeparators(root + "/config"));
+    const QString project = root + '/' + manager;
+    QVERIFY(QDir().mkpath(project));
+    QVERIFY(QDir().mkpath(root + "/config"));
+    const QString path =
+        file.startsWith("~/") ? root + "/config/" + file.mid(2) : project + '/' + file;
+
+    // Sound files first, which give the environment.
+    for (const QString &left : {project + "/pyproject.toml", project + "/hatch.toml",
+                                project + "/poetry.toml", root + "/config/config.toml"}) {
+        if (QFileInfo(left).isDir())
+            QVERIFY(QDir(left).removeRecursively());
+        QFile::remove(left);
+    }
+    QCOMPARE(writeFile(project + "/pyproject.toml", projectFile(manager, "proj")), QString());
+    if (manager == "poetry") {
+        if (poetryRecord.isEmpty()) {
+            QVERIFY(runManager("poetry", project, {"env", "use", managedPython()}));
+            QFile record(root + "/config/envs.toml");
+            QVERIFY(record.open(QIODevice::ReadOnly));
+            poetryRecord = record.readAll();
+        }
+        QFile::remove(root + "/config/envs.toml");
+        QCOMPARE(writeFile(root + "/config/envs.toml", poetryRecord), QString());
+    }
+    auto rule = [&] {
+        return manager == "hatch" ? hatchEnvironment(project) : poetryEnvironment(project);
+    };
+    QVERIFY2(!rule().isEmpty(), "the project has an environment while its files are sound");
+
+    if (content == "/") {
+        QFile::remove(path);
+        QVERIFY(QDir().mkpath(path));
+    } else if (content == "|") {
+#ifndef Q_OS_WIN
+        QFile::remove(path);
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+    } else {
+        QFile::remove(path);
+        QCOMPARE(writeFile(path, content), QString());
+    }
+    // Nothing from a broken file, at once: no crash, no hang.
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(rule(), QString());
+    QCOMPARE(scriptEnvironment(project + "/main.py").folder, QString());
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + " ms"));
 }
 
 #ifdef Q_OS_WIN
