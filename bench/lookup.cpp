@@ -1,11 +1,13 @@
 // The tool lookup of a press, with the script eight folders deep and no environment
-// anywhere, against the lookup without a script, which skips the walk; and the walk to
-// the user's own environment eight folders up, with the check of whose it is that each
-// environment found costs. Medians in microseconds, the lookups taken in turn:
+// anywhere, against the lookup without a script, which skips the walk; the walk to the
+// user's own environment eight folders up, with the check of whose it is that each
+// environment found costs; and the walk to the environment that Poetry keeps for a
+// project eight folders up. Medians in microseconds, the lookups taken in turn:
 //   lookup [ROUNDS]
 #include "findtool.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,7 +51,30 @@ int main(int argc, char *argv[])
     config.close();
     QFile(programs + "/" + toolExecutableName()).open(QIODevice::WriteOnly);
 
-    std::vector<double> walk, withScript, withoutScript, toEnvironment, check;
+    // A Poetry project at the top, its environment where POETRY_VIRTUALENVS_PATH says,
+    // named as Poetry names it.
+    QTemporaryDir poetry;
+    const QString poetryScript = deepScript(poetry);
+    QFile pyproject(poetry.filePath("pyproject.toml"));
+    pyproject.open(QIODevice::WriteOnly);
+    pyproject.write("[project]\nname = \"bench\"\nversion = \"0.1.0\"\n\n"
+                    "[tool.poetry]\npackage-mode = false\n");
+    pyproject.close();
+    QTemporaryDir poetryEnvironments;
+    qputenv("POETRY_VIRTUALENVS_PATH", QFile::encodeName(poetryEnvironments.path()));
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(
+            QDir::toNativeSeparators(QFileInfo(poetry.path()).canonicalFilePath()).toUtf8(),
+            QCryptographicHash::Sha256)
+            .toBase64(QByteArray::Base64UrlEncoding)
+            .left(8));
+    const QString poetryEnvironment = poetryEnvironments.filePath("bench-" + hash + "-py3.11");
+    QDir().mkpath(poetryEnvironment);
+    QFile poetryConfig(poetryEnvironment + "/pyvenv.cfg");
+    poetryConfig.open(QIODevice::WriteOnly);
+    poetryConfig.close();
+
+    std::vector<double> walk, withScript, withoutScript, toEnvironment, check, toPoetry;
     QElapsedTimer timer;
     for (int i = 0; i < rounds; ++i) {
         timer.start();
@@ -67,9 +92,14 @@ int main(int argc, char *argv[])
         timer.start();
         const QString refusal = environmentRefusal(environment);
         check.push_back(timer.nsecsElapsed() / 1e3);
+        timer.start();
+        const QString poetrys = projectEnvironment(poetryScript);
+        toPoetry.push_back(timer.nsecsElapsed() / 1e3);
         if (!none.isEmpty() || found.program != floor.program || own != environment ||
-            !refusal.isEmpty())
+            !refusal.isEmpty() || QDir::cleanPath(poetrys) != QDir::cleanPath(poetryEnvironment)) {
+            std::fprintf(stderr, "lookup: unexpected result (%s)\n", qPrintable(poetrys));
             return 1;
+        }
     }
     const int levels = QDir::cleanPath(QFileInfo(script).path()).count(QLatin1Char('/')) + 1;
     std::printf("folders walked: %d\n", levels);
@@ -81,5 +111,7 @@ int main(int argc, char *argv[])
     std::printf("walk to the user's own environment 9 folders up: %.1f us\n",
                 median(toEnvironment));
     std::printf("of which the check of whose it is: %.1f us\n", median(check));
+    std::printf("walk to Poetry's environment of a project 9 folders up: %.1f us\n",
+                median(toPoetry));
     return 0;
 }

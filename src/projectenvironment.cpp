@@ -337,7 +337,13 @@ ScriptEnvironment scriptEnvironment(const QString &script, QStringList *passedOv
             {QString(), ProjectManager::Poetry, folder},
             {QString(), ProjectManager::Pipenv, folder},
             {QString(), ProjectManager::Hatch, folder}};
+        // Most folders are no project: one look for each manager's file, not a rule each.
+        bool project = false;
+        for (const char *name : {"pyproject.toml", "Pipfile", "hatch.toml"})
+            project = project || QFileInfo::exists(QDir(folder).filePath(QLatin1String(name)));
         for (ScriptEnvironment candidate : candidates) {
+            if (candidate.manager != ProjectManager::None && !project)
+                break;
             switch (candidate.manager) {
             case ProjectManager::Poetry:
                 candidate.folder = poetryEnvironment(folder);

@@ -2,20 +2,30 @@
 
 #include <QDir>
 
-// platformdirs' Windows folders come from these variables, which Windows always sets.
-static QString knownFolder(const char *variable)
+#include <windows.h>
+
+#include <shlobj.h>
+
+// platformdirs asks the shell for these folders, as here: the variables of the same
+// names are not read.
+static QString knownFolder(REFKNOWNFOLDERID id)
 {
-    return QDir::fromNativeSeparators(qEnvironmentVariable(variable));
+    PWSTR path = nullptr;
+    QString folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)))
+        folder = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+    CoTaskMemFree(path);
+    return folder;
 }
 
 QString poetryConfigFolder()
 {
-    return knownFolder("APPDATA") + QLatin1String("/pypoetry");
+    return knownFolder(FOLDERID_RoamingAppData) + QLatin1String("/pypoetry");
 }
 
 QString poetryCacheFolder()
 {
-    return knownFolder("LOCALAPPDATA") + QLatin1String("/pypoetry/Cache");
+    return knownFolder(FOLDERID_LocalAppData) + QLatin1String("/pypoetry/Cache");
 }
 
 QString pipenvHomeFolder()
@@ -25,7 +35,7 @@ QString pipenvHomeFolder()
 
 QString hatchDataFolder()
 {
-    return knownFolder("LOCALAPPDATA") + QLatin1String("/hatch");
+    return knownFolder(FOLDERID_LocalAppData) + QLatin1String("/hatch");
 }
 
 QString normalCase(const QString &path)

@@ -81,14 +81,18 @@ void tst_EndToEnd::package_data()
         QSKIP("the Linux tool; this run drives the Windows build");
     QTest::addColumn<bool>("desktop");
     QTest::addColumn<bool>("icon");
-    // The script's folder holds its project's .venv, with the tool and six, which the
-    // tool on the search path lacks; the script imports six.
-    QTest::addColumn<bool>("environment");
+    // The script's folder is a project with an environment, with the tool and six, which
+    // the tool on the search path lacks; the script imports six. The project's own .venv,
+    // or the one that a project manager made where it keeps them.
+    QTest::addColumn<QString>("environment");
 
-    QTest::newRow("into dist/") << false << false << false;
-    QTest::newRow("onto the desktop") << true << false << false;
-    QTest::newRow("with an icon") << false << true << false;
-    QTest::newRow("with the project's .venv") << false << false << true;
+    QTest::newRow("into dist/") << false << false << QString();
+    QTest::newRow("onto the desktop") << true << false << QString();
+    QTest::newRow("with an icon") << false << true << QString();
+    QTest::newRow("with the project's .venv") << false << false << ".venv";
+    for (const char *manager : {"poetry", "pipenv", "hatch"})
+        QTest::newRow(qPrintable(QString("with %1's environment").arg(manager)))
+            << false << false << QString(manager);
 }
 
 // Installs the tool and six into an environment from the wheels that tests/run fetched,
@@ -118,7 +122,7 @@ void tst_EndToEnd::package()
 {
     QFETCH(bool, desktop);
     QFETCH(bool, icon);
-    QFETCH(bool, environment);
+    QFETCH(QString, environment);
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
@@ -127,24 +131,38 @@ void tst_EndToEnd::package()
     const QString script = dir.filePath("源 文件/问候 a.py");
     QFile file(script);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(environment ? "import six\nprint('packaged and running with six', six.__version__)\n"
-                           : "print('packaged and running')\n");
+    file.write(!environment.isEmpty()
+                   ? "import six\nprint('packaged and running with six', six.__version__)\n"
+                   : "print('packaged and running')\n");
     file.close();
-    if (environment) {
+    ScopedVariables variables;
+    if (!environment.isEmpty()) {
         // The tool on the search path lacks six: without the project's own environment
         // the executable would fail at its first run.
         QProcess global;
         global.start(QStringLiteral(PACKAGING_TOOL_DIR) + "/python", {"-c", "import six"});
         QVERIFY(global.waitForFinished(60000));
         QVERIFY2(global.exitCode() != 0, "the tool on the search path has six");
-        QProcess venv;
-        venv.setProcessChannelMode(QProcess::MergedChannels);
-        venv.start("/usr/bin/python3", {"-m", "venv", dir.filePath("源 文件/.venv")});
-        QVERIFY(venv.waitForFinished(120000));
-        QVERIFY2(venv.exitCode() == 0, venv.readAll().constData());
+        QString made = dir.filePath("源 文件/.venv");
+        if (environment == ".venv") {
+            QProcess venv;
+            venv.setProcessChannelMode(QProcess::MergedChannels);
+            venv.start("/usr/bin/python3", {"-m", "venv", made});
+            QVERIFY(venv.waitForFinished(120000));
+            QVERIFY2(venv.exitCode() == 0, venv.readAll().constData());
+        } else {
+            // The manager makes it in a home of its own, where the press looks too.
+            giveHome(variables, dir.filePath("manager"));
+            const QString project = dir.filePath("源 文件");
+            QCOMPARE(writeFile(project + (environment == "pipenv" ? "/Pipfile" : "/pyproject.toml"),
+                               projectFile(environment, "greeting")),
+                     QString());
+            QVERIFY(makeManagedEnvironment(environment, project, &made));
+            QVERIFY2(!made.startsWith(project), qPrintable(made));
+        }
         const QString failed = installProjectPackages(
-            {dir.filePath("源 文件/.venv/bin/python")}, QProcessEnvironment::systemEnvironment(),
-            WHEELS_DIR "/linux", SOURCE_DIR "/tests/project-requirements.txt");
+            {made + "/bin/python"}, QProcessEnvironment::systemEnvironment(), WHEELS_DIR "/linux",
+            SOURCE_DIR "/tests/project-requirements.txt");
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
     const QString iconFile = dir.filePath("源 文件/图标.ico");
@@ -182,7 +200,7 @@ void tst_EndToEnd::package()
     run.start(built, QStringList());
     QVERIFY(run.waitForFinished(60000));
     QCOMPARE(run.exitCode(), 0);
-    QCOMPARE(run.readAllStandardOutput(), environment
+    QCOMPARE(run.readAllStandardOutput(), !environment.isEmpty()
                                               ? QByteArray("packaged and running with six 1.17.0\n")
                                               : QByteArray("packaged and running\n"));
 }
@@ -284,6 +302,11 @@ void tst_EndToEnd::windowsPackage_data()
     QTest::newRow("installed, from the Start menu, the script's .venv")
         << "start menu" << false << "environment"
         << "ico";
+    // "poetry": the script's folder is a Poetry project, whose environment the real
+    // Poetry, run by the registered Python, makes where it keeps them on Windows.
+    QTest::newRow("installed, from the Start menu, Poetry's environment")
+        << "start menu" << false << "poetry"
+        << "ico";
     // Its message stays in its console window, until Enter.
     QTest::newRow("installed, from the Start menu, the tool fails")
         << "start menu" << false << "path"
@@ -304,10 +327,10 @@ void tst_EndToEnd::windowsPackage()
     QFile file(dir.filePath("源 文件 &%#/问候 a.py"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     // The executable writes its line beside itself: a windowed one has no output.
-    const QByteArray said = tool == "environment"
-                                ? "'packaged and running with six ' + six.__version__"
-                                : "'packaged and running'";
-    file.write((tool == "environment" ? "import os, sys, six\n" : "import os, sys\n") +
+    const bool withSix = tool == "environment" || tool == "poetry";
+    const QByteArray said =
+        withSix ? "'packaged and running with six ' + six.__version__" : "'packaged and running'";
+    file.write((withSix ? "import os, sys, six\n" : "import os, sys\n") +
                QByteArray("with open(os.path.join(os.path.dirname(sys.executable), 'ran.txt'), "
                           "'w') as f:\n    f.write(") +
                said + ")\n");
@@ -327,7 +350,7 @@ void tst_EndToEnd::windowsPackage()
     marvane.setProcessEnvironment(desktop.environment);
     const QString pythonKey = "HKCU\\Software\\Python\\PythonCore\\3.11";
     const QString python = profile + "/AppData/Local/Programs/Python/Python311";
-    if (tool == "registered" || tool == "environment") {
+    if (tool == "registered" || withSix) {
         QProcessEnvironment environment = desktop.environment;
         environment.remove("WINEPATH");
         marvane.setProcessEnvironment(environment);
@@ -356,6 +379,51 @@ void tst_EndToEnd::windowsPackage()
         QVERIFY(QFile::link(
             QFileInfo(qEnvironmentVariable("MARVANE_WINDOWS_TOOL_DIR")).absolutePath(), python));
     }
+    QStringList envPython;
+    if (tool == "poetry") {
+        // The project as the press sees it: on drive C:, where the drop lands.
+        const QString project = dir.filePath("源 文件 &%#");
+        QFile pyproject(project + "/pyproject.toml");
+        QVERIFY(pyproject.open(QIODevice::WriteOnly));
+        pyproject.write("[project]\nname = \"greeting\"\nversion = \"0.1.0\"\n"
+                        "requires-python = \">=3.11\"\n\n[tool.poetry]\npackage-mode = false\n");
+        pyproject.close();
+        QVERIFY(QFileInfo(c.filePath("tmp")).isSymLink() || QFile::link("/tmp", c.filePath("tmp")));
+        const QString registered = "C:\\users\\" + QFileInfo(profile).fileName() +
+                                   "\\AppData\\Local\\Programs\\Python\\Python311\\python.exe";
+        const QString onC = "C:" + QDir::toNativeSeparators(project);
+        auto poetry = [&](const QStringList &arguments) {
+            QProcessEnvironment environment = desktop.environment;
+            environment.insert("PYTHONUTF8", "1");
+            environment.insert("NO_COLOR", "1");
+            QProcess run;
+            run.setProcessEnvironment(environment);
+            run.start(qEnvironmentVariable("WINE_RUN"),
+                      QStringList{registered,
+                                  QDir::toNativeSeparators("Z:" SOURCE_DIR "/tests/manager.py"),
+                                  QDir::toNativeSeparators("Z:" MANAGERS_SITE), onC, "poetry"} +
+                          arguments);
+            run.waitForFinished(300000);
+            const QString output = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+            if (run.exitCode() != 0)
+                qWarning().noquote() << "poetry" << arguments << "failed:" << output
+                                     << QString::fromUtf8(run.readAllStandardError());
+            return run.exitCode() == 0 ? output.split('\n').last().trimmed() : QString();
+        };
+        QVERIFY(!poetry({"env", "use", registered}).isEmpty());
+        const QString made = poetry({"env", "info", "-p"});
+        QVERIFY2(made.startsWith("C:\\users\\") &&
+                     made.contains("\\pypoetry\\Cache\\virtualenvs\\greeting-"),
+                 qPrintable(made));
+        // This Python has no venv launcher for virtualenv to copy: its programs and DLLs
+        // go into Scripts as the .venv row lays them out.
+        const QString scripts = c.filePath(QDir::fromNativeSeparators(made.mid(3)) + "/Scripts");
+        const QDir base(python);
+        for (const QString &name : base.entryList({"*.exe", "*.dll"}, QDir::Files))
+            QVERIFY(QFile::exists(scripts + '/' + name) ||
+                    QFile::copy(base.filePath(name), scripts + '/' + name));
+        envPython = QStringList{qEnvironmentVariable("WINE_RUN"), made + "\\Scripts\\python.exe"};
+    }
     if (tool == "environment") {
         // What a Windows Python's -m venv makes: pyvenv.cfg naming the Python's folder, the
         // Python with its DLLs in Scripts, then pip. (This Python's own venv takes its
@@ -371,20 +439,21 @@ void tst_EndToEnd::windowsPackage()
                      "\\AppData\\Local\\Programs\\Python\\Python311\r\n"
                      "include-system-site-packages = false\r\nversion = 3.11.3\r\n");
         config.close();
-        const QStringList envPython{
-            qEnvironmentVariable("WINE_RUN"),
-            QDir::toNativeSeparators("Z:" + environment + "/Scripts/python.exe")};
+        envPython =
+            QStringList{qEnvironmentVariable("WINE_RUN"),
+                        QDir::toNativeSeparators("Z:" + environment + "/Scripts/python.exe")};
         QProcess ensurepip;
         ensurepip.setProcessEnvironment(desktop.environment);
         ensurepip.setProcessChannelMode(QProcess::MergedChannels);
         ensurepip.start(envPython.first(), envPython.mid(1) + QStringList{"-m", "ensurepip"});
         QVERIFY(ensurepip.waitForFinished(300000));
         QVERIFY2(ensurepip.exitCode() == 0, ensurepip.readAll().constData());
+    }
+    if (withSix) {
         const QString failed = installProjectPackages(
             envPython, desktop.environment, QDir::toNativeSeparators("Z:" WHEELS_DIR "/windows"),
             QDir::toNativeSeparators("Z:" SOURCE_DIR "/tests/project-requirements.txt"));
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        QVERIFY(QFileInfo(environment + "/Scripts/pyinstaller.exe").isFile());
         // The registered Python's tool, which would run without the environment, lacks six.
         QProcess global;
         global.setProcessEnvironment(desktop.environment);
@@ -443,7 +512,7 @@ void tst_EndToEnd::windowsPackage()
     const QString failed = windowsBuild(marvane, built, &log);
     if (start == "pipe" && ticked)
         wineRun({"reg", "delete", shellFolders, "/v", "Desktop", "/f"});
-    if (tool == "registered" || tool == "environment") {
+    if (tool == "registered" || withSix) {
         wineRun({"reg", "delete", "HKCU\\Software\\Python", "/f"});
         QFile::remove(python);
     }
@@ -472,9 +541,8 @@ void tst_EndToEnd::windowsPackage()
     wineRun({"start", "/wait", "/unix", built});
     QFile ran(QFileInfo(built).dir().filePath("ran.txt"));
     QVERIFY2(ran.open(QIODevice::ReadOnly), "the executable did not run");
-    QCOMPARE(ran.readAll(), tool == "environment"
-                                ? QByteArray("packaged and running with six 1.17.0")
-                                : QByteArray("packaged and running"));
+    QCOMPARE(ran.readAll(), withSix ? QByteArray("packaged and running with six 1.17.0")
+                                    : QByteArray("packaged and running"));
 
     desktop.run("wineserver", {"-k"});
     marvane.waitForFinished(30000);

@@ -749,139 +749,6 @@ void tst_Paths::trustedEnvironment()
     }
 }
 
-// Sets environment variables until destroyed, then gives each its old value back.
-class ScopedVariables
-{
-public:
-    ~ScopedVariables()
-    {
-        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
-            if (it.value().first)
-                setEnvironment(it.key(), it.value().second);
-            else
-                qunsetenv(qPrintable(it.key()));
-    }
-    void set(const QString &name, const QString &value)
-    {
-        save(name);
-        setEnvironment(name, value);
-    }
-    void unset(const QString &name)
-    {
-        save(name);
-        qunsetenv(qPrintable(name));
-    }
-
-private:
-    void save(const QString &name)
-    {
-        if (!saved.contains(name))
-            saved.insert(name, {qEnvironmentVariableIsSet(qPrintable(name)),
-                                qEnvironmentVariable(qPrintable(name))});
-    }
-    QHash<QString, QPair<bool, QString>> saved;
-};
-
-// What would point the managers elsewhere than where a row puts them.
-static const char *const managerVariables[] = {"XDG_CACHE_HOME",
-                                               "XDG_CONFIG_HOME",
-                                               "XDG_DATA_HOME",
-                                               "POETRY_CONFIG_DIR",
-                                               "POETRY_CACHE_DIR",
-                                               "POETRY_VIRTUALENVS_PATH",
-                                               "POETRY_VIRTUALENVS_IN_PROJECT",
-                                               "WORKON_HOME",
-                                               "PIPENV_CUSTOM_VENV_NAME",
-                                               "PIPENV_VENV_IN_PROJECT",
-                                               "PIPENV_PIPFILE",
-                                               "VIRTUAL_ENV",
-                                               "HATCH_DATA_DIR",
-                                               "HATCH_CONFIG",
-                                               "HATCH_ENV_TYPE_VIRTUAL_PATH",
-                                               "HATCH_ENV"};
-
-// A home of its own for the managers and the lookup alike; on Windows its two AppData
-// folders too.
-static void giveHome(ScopedVariables &variables, const QString &root)
-{
-    for (const char *name : managerVariables)
-        variables.unset(name);
-    QDir().mkpath(root + "/home");
-#ifdef Q_OS_WIN
-    QDir().mkpath(root + "/home/AppData/Local");
-    QDir().mkpath(root + "/home/AppData/Roaming");
-    variables.set("USERPROFILE", QDir::toNativeSeparators(root + "/home"));
-    variables.set("LOCALAPPDATA", QDir::toNativeSeparators(root + "/home/AppData/Local"));
-    variables.set("APPDATA", QDir::toNativeSeparators(root + "/home/AppData/Roaming"));
-#else
-    variables.set("HOME", root + "/home");
-#endif
-    variables.set("NO_COLOR", "1");
-    variables.set("PIPENV_YES", "1");
-    variables.set("PIPENV_NOSPIN", "1");
-    variables.set("PIPENV_IGNORE_VIRTUALENVS", "1");
-}
-
-// The Python that the managers make environments with.
-static QString managedPython()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral(WINDOWS_PYTHON);
-#else
-    return QStringLiteral("/usr/bin/python3");
-#endif
-}
-
-// Runs the real manager in a project folder, as its user would there; whether it
-// succeeded, and its last line of output.
-static bool runManager(const QString &manager, const QString &folder, const QStringList &arguments,
-                       QString *lastLine = nullptr)
-{
-    QProcess process;
-    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    process.setWorkingDirectory(folder);
-#ifdef Q_OS_WIN
-    // The Windows Python has no managers of its own: the tests' ones are pure Python.
-    process.start(managedPython(),
-                  QStringList{QDir::toNativeSeparators(SOURCE_DIR "/tests/manager.py"),
-                              QStringLiteral(MANAGERS_SITE), QDir::toNativeSeparators(folder),
-                              manager} +
-                      arguments);
-#else
-    process.start(QStringLiteral(MANAGERS_DIR "/bin/") + manager, arguments);
-#endif
-    const bool ended = process.waitForFinished(300000);
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    if (!ended || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning().noquote() << manager << arguments << "failed:" << output << errors;
-        return false;
-    }
-    if (lastLine)
-        *lastLine = output.trimmed().split('\n').last().trimmed();
-    return true;
-}
-
-static QString writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return file.errorString();
-    return QString();
-}
-
-static QByteArray projectFile(const QString &manager, const QString &name)
-{
-    if (manager == "pipenv")
-        return "[packages]\n\n[requires]\npython_version = \"3.11\"\n";
-    QByteArray text = "[project]\nname = \"" + name.toUtf8() + "\"\nversion = \"0.1.0\"\n";
-    if (manager == "poetry")
-        return text + "requires-python = \">=3.11\"\n\n[tool.poetry]\npackage-mode = false\n";
-    return text +
-           "\n[build-system]\nrequires = [\"hatchling\"]\nbuild-backend = \"hatchling.build\"\n"
-           "\n[tool.hatch.envs.default]\nskip-install = true\n";
-}
-
 void tst_Paths::managerEnvironment_data()
 {
     QTest::addColumn<QString>("manager");
@@ -902,8 +769,14 @@ void tst_Paths::managerEnvironment_data()
     };
     for (const char *manager : {"poetry", "pipenv", "hatch"})
         for (const auto &folder : folders)
-            QTest::newRow(qPrintable(QString(manager) + ", " + folder.tag))
-                << manager << folder.folder << folder.name << QString();
+#ifdef Q_OS_WIN
+            // A Windows link is a shortcut file, which no path goes through.
+            if (QByteArray(folder.folder).startsWith("link/"))
+                continue;
+            else
+#endif
+                QTest::newRow(qPrintable(QString(manager) + ", " + folder.tag))
+                    << manager << folder.folder << folder.name << QString();
     QTest::newRow("poetry, virtualenvs.path") << "poetry"
                                               << "proj"
                                               << "proj"
@@ -979,16 +852,13 @@ void tst_Paths::managerEnvironment()
         QCOMPARE(writeFile(real + "/.venv", "named-env\n"), QString());
 
     // The manager makes the environment, then names it.
-    const QStringList make = manager == "poetry"   ? QStringList{"env", "use", managedPython()}
-                             : manager == "pipenv" ? QStringList{"--python", managedPython()}
-                                                   : QStringList{"env", "create"};
-    const QStringList ask = manager == "poetry"   ? QStringList{"env", "info", "-p"}
-                            : manager == "pipenv" ? QStringList{"--venv"}
-                                                  : QStringList{"env", "find"};
     QString named;
-    QVERIFY(runManager(manager, project, make));
-    QVERIFY(runManager(manager, project, ask, &named));
-    named = QDir::cleanPath(QDir::fromNativeSeparators(named));
+    QVERIFY(makeManagedEnvironment(manager, project, &named));
+    // One made in the Wine prefix's AppData goes with the row.
+    const auto remove = qScopeGuard([&] {
+        if (!named.startsWith(root + '/') && named.contains("/AppData/"))
+            QDir(named).removeRecursively();
+    });
     QVERIFY2(QFileInfo(named + "/pyvenv.cfg").isFile(), qPrintable(named));
 
     // The in-project one is the project's .venv, which the walk finds before any rule.
