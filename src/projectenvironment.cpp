@@ -106,7 +106,9 @@ QString realFolder(const QString &folder)
 QString firstCodePoints(const QString &value, int count)
 {
     const auto points = value.toUcs4();
-    return points.size() <= count ? value : QString::fromUcs4(points.constData(), count);
+    return points.size() <= count
+               ? value
+               : QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), count);
 }
 
 QString replaced(QString value, QLatin1String characters)

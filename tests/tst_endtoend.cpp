@@ -323,8 +323,11 @@ void tst_EndToEnd::windowsPackage()
     QTemporaryDir caseRoot;
     QVERIFY(caseRoot.isValid());
     const QDir dir(caseRoot.path());
-    QVERIFY(dir.mkpath("work") && dir.mkpath("源 文件 &%#") && dir.mkpath("icon"));
-    QFile file(dir.filePath("源 文件 &%#/问候 a.py"));
+    // A Poetry project's script lies in its src/, the walk going up to the project: the
+    // file manager shows the dragged file alone in its folder.
+    const QString scripts = tool == "poetry" ? "源 文件 &%#/src" : "源 文件 &%#";
+    QVERIFY(dir.mkpath("work") && dir.mkpath(scripts) && dir.mkpath("icon"));
+    QFile file(dir.filePath(scripts + "/问候 a.py"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     // The executable writes its line beside itself: a windowed one has no output.
     const bool withSix = tool == "environment" || tool == "poetry";
@@ -417,11 +420,12 @@ void tst_EndToEnd::windowsPackage()
                  qPrintable(made));
         // This Python has no venv launcher for virtualenv to copy: its programs and DLLs
         // go into Scripts as the .venv row lays them out.
-        const QString scripts = c.filePath(QDir::fromNativeSeparators(made.mid(3)) + "/Scripts");
+        const QString programs = c.filePath(
+            QString(made.mid(3)).replace(QLatin1Char('\\'), QLatin1Char('/')) + "/Scripts");
         const QDir base(python);
         for (const QString &name : base.entryList({"*.exe", "*.dll"}, QDir::Files))
-            QVERIFY(QFile::exists(scripts + '/' + name) ||
-                    QFile::copy(base.filePath(name), scripts + '/' + name));
+            QVERIFY(QFile::exists(programs + '/' + name) ||
+                    QFile::copy(base.filePath(name), programs + '/' + name));
         envPython = QStringList{qEnvironmentVariable("WINE_RUN"), made + "\\Scripts\\python.exe"};
     }
     if (tool == "environment") {
@@ -489,7 +493,7 @@ void tst_EndToEnd::windowsPackage()
     desktop.moveWindow(window, QPoint(left, top));
     // Wine hands the program a drag from Linux as the file's URL: the tool gets the Linux
     // path, which it opens on the current drive.
-    QString dragged = desktop.dragFile(dir.filePath("源 文件 &%#"), QPoint(left + 205, top + 100));
+    QString dragged = desktop.dragFile(dir.filePath(scripts), QPoint(left + 205, top + 100));
     QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
     dragged = desktop.dragFile(dir.filePath("icon"), QPoint(left + 200, top + 280));
     QVERIFY2(dragged.isEmpty(), qPrintable(dragged));

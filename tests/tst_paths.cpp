@@ -766,6 +766,9 @@ void tst_Paths::managerEnvironment_data()
         {"chinese", "项目 文件", "xiangmu"},
         {"shell characters", "a&b 'c' #1 %PATH%", "shell-chars"},
         {"through a link", "link/proj", "linked"},
+        // Poetry and Pipenv cut names at 42 characters, as Python counts them.
+        {"long names", "很长的项目名字很长的项目名字很长的项目名字很长的项目名字很长的项目名字😀😀😀",
+         "a-very-long-project-name-well-past-forty-two-characters"},
     };
     for (const char *manager : {"poetry", "pipenv", "hatch"})
         for (const auto &folder : folders)
