@@ -5,6 +5,7 @@
 // project eight folders up. Medians in microseconds, the lookups taken in turn:
 //   lookup [ROUNDS]
 #include "findtool.h"
+#include "projectenvironment.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -63,9 +64,8 @@ int main(int argc, char *argv[])
     QTemporaryDir poetryEnvironments;
     qputenv("POETRY_VIRTUALENVS_PATH", QFile::encodeName(poetryEnvironments.path()));
     const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(
-            QDir::toNativeSeparators(QFileInfo(poetry.path()).canonicalFilePath()).toUtf8(),
-            QCryptographicHash::Sha256)
+        QCryptographicHash::hash(normalCase(QFileInfo(poetry.path()).canonicalFilePath()).toUtf8(),
+                                 QCryptographicHash::Sha256)
             .toBase64(QByteArray::Base64UrlEncoding)
             .left(8));
     const QString poetryEnvironment = poetryEnvironments.filePath("bench-" + hash + "-py3.11");
