@@ -42,6 +42,8 @@ private slots:
     void managerEnvironment();
     void projectFiles_data();
     void projectFiles();
+    void poetryPythons_data();
+    void poetryPythons();
 #ifdef Q_OS_WIN
     void judgeAccess_data();
     void judgeAccess();
@@ -49,6 +51,7 @@ private slots:
 
 private:
     QByteArray originalPath = qgetenv("PATH");
+    QString poetryProject(ScopedVariables &variables);
     QTemporaryDir filesFixture; // projectFiles' projects
     QByteArray poetryRecord;    // the envs.toml that Poetry wrote for its project there
 };
@@ -938,6 +941,35 @@ void tst_Paths::projectFiles_data()
 #endif
 }
 
+// The Poetry project of the fixture, whose environment the real Poetry makes once, with
+// Poetry's settings and record in config/; the variables set for it.
+QString tst_Paths::poetryProject(ScopedVariables &variables)
+{
+    const QString root = QFileInfo(filesFixture.path()).canonicalFilePath();
+    variables.set("POETRY_CONFIG_DIR", QDir::toNativeSeparators(root + "/config"));
+    variables.set("POETRY_VIRTUALENVS_PATH", QDir::toNativeSeparators(root + "/config"));
+    const QString project = root + "/poetry";
+    // What a row of projectFiles left there, sound or broken, goes.
+    for (const QString &left : {project + "/poetry.toml", root + "/config/config.toml"}) {
+        if (QFileInfo(left).isDir())
+            QDir(left).removeRecursively();
+        QFile::remove(left);
+    }
+    if (!QDir().mkpath(project) || !QDir().mkpath(root + "/config") ||
+        !writeFile(project + "/pyproject.toml", projectFile("poetry", "proj")).isEmpty())
+        return QString();
+    if (poetryRecord.isEmpty()) {
+        if (!runManager("poetry", project, {"env", "use", managedPython()}))
+            return QString();
+        QFile record(root + "/config/envs.toml");
+        if (!record.open(QIODevice::ReadOnly))
+            return QString();
+        poetryRecord = record.readAll();
+    }
+    QFile::remove(root + "/config/envs.toml");
+    return writeFile(root + "/config/envs.toml", poetryRecord).isEmpty() ? project : QString();
+}
+
 void tst_Paths::projectFiles()
 {
     QFETCH(QString, manager);
@@ -969,16 +1001,8 @@ void tst_Paths::projectFiles()
         QFile::remove(left);
     }
     QCOMPARE(writeFile(project + "/pyproject.toml", projectFile(manager, "proj")), QString());
-    if (manager == "poetry") {
-        if (poetryRecord.isEmpty()) {
-            QVERIFY(runManager("poetry", project, {"env", "use", managedPython()}));
-            QFile record(root + "/config/envs.toml");
-            QVERIFY(record.open(QIODevice::ReadOnly));
-            poetryRecord = record.readAll();
-        }
-        QFile::remove(root + "/config/envs.toml");
-        QCOMPARE(writeFile(root + "/config/envs.toml", poetryRecord), QString());
-    }
+    if (manager == "poetry")
+        QCOMPARE(poetryProject(variables), project);
     auto rule = [&] {
         return manager == "hatch" ? hatchEnvironment(project) : poetryEnvironment(project);
     };
@@ -1002,6 +1026,54 @@ void tst_Paths::projectFiles()
     QCOMPARE(rule(), QString());
     QCOMPARE(scriptEnvironment(project + "/main.py").folder, QString());
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+}
+
+void tst_Paths::poetryPythons_data()
+{
+    QTest::addColumn<QStringList>("others"); // environments of other Pythons beside Poetry's own
+    QTest::addColumn<QString>("recorded");   // the minor version in envs.toml, or none
+    QTest::addColumn<QString>("expected");
+
+    // Poetry's own is for 3.11, the tests' Python.
+    QTest::newRow("the newest, by number") << QStringList{"3.9", "3.12"} << QString() << "3.12";
+    QTest::newRow("the newest of an older") << QStringList{"3.9"} << QString() << "3.11";
+    QTest::newRow("the recorded one over a newer") << QStringList{"3.12"} << "3.11"
+                                                   << "3.11";
+    QTest::newRow("the recorded older one") << QStringList{"3.9", "3.12"} << "3.9"
+                                            << "3.9";
+}
+
+void tst_Paths::poetryPythons()
+{
+    QFETCH(QStringList, others);
+    QFETCH(QString, recorded);
+    QFETCH(QString, expected);
+#ifdef Q_OS_WIN
+    if (QByteArray(WINDOWS_PYTHON).isEmpty())
+        QSKIP("no Windows Python to run Poetry with (MARVANE_WINDOWS_PYTHON)");
+#endif
+    QVERIFY(filesFixture.isValid());
+    const QString root = QFileInfo(filesFixture.path()).canonicalFilePath();
+    ScopedVariables variables;
+    giveHome(variables, root);
+    const QString project = poetryProject(variables);
+    QVERIFY(!project.isEmpty());
+    const QString own = poetryEnvironment(project);
+    QVERIFY2(own.endsWith("-py3.11"), qPrintable(own));
+    const QString base = own.chopped(4);
+    const auto remove = qScopeGuard([&] {
+        for (const QString &other : others)
+            QDir(base + other).removeRecursively();
+    });
+    for (const QString &other : others)
+        QVERIFY(QDir().mkpath(base + other));
+    QFile::remove(root + "/config/envs.toml");
+    if (!recorded.isEmpty())
+        QCOMPARE(writeFile(root + "/config/envs.toml",
+                           "[" + QFileInfo(base).fileName().chopped(3).toUtf8() + "]\nminor = \"" +
+                               recorded.toUtf8() + "\"\npatch = \"" + recorded.toUtf8() + ".0\"\n"),
+                 QString());
+    QCOMPARE(poetryEnvironment(project), base + expected);
 }
 
 #ifdef Q_OS_WIN
