@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QVarLengthArray>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -36,12 +35,11 @@ static QString registryString(HKEY key, const wchar_t *subKey, const wchar_t *va
     const DWORD types = RRF_RT_REG_SZ;
     if (RegGetValueW(key, subKey, value, types, nullptr, nullptr, &size) != ERROR_SUCCESS)
         return QString();
-    QVarLengthArray<wchar_t, 256> text(int(size / sizeof(wchar_t)) + 1);
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
     size = DWORD(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(key, subKey, value, types, nullptr, text.data(), &size) != ERROR_SUCCESS)
+    if (RegGetValueW(key, subKey, value, types, nullptr, &text[0], &size) != ERROR_SUCCESS)
         return QString();
-    text[text.size() - 1] = L'\0';
-    return QString::fromWCharArray(text.constData());
+    return QString::fromWCharArray(text.c_str());
 }
 
 static QStringList subKeys(HKEY key)

@@ -74,11 +74,6 @@ QString text(Node node)
     return value ? QString::fromUtf8(value->data(), int(value->size())) : QString();
 }
 
-QString environmentVariable(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
-
 // ~ and ~/... as Python's expanduser reads them.
 QString expandHome(const QString &path)
 {
@@ -161,7 +156,7 @@ QString poetryEnvironment(const QString &folder)
     // The project's poetry.toml over the user's config.toml; the environment over both.
     // Poetry stops at a broken one; so does the lookup.
     const TomlFile local = readToml(joined(folder, QStringLiteral("poetry.toml")));
-    QString configFolder = environmentVariable("POETRY_CONFIG_DIR");
+    QString configFolder = qEnvironmentVariable("POETRY_CONFIG_DIR");
     if (configFolder.isEmpty())
         configFolder = poetryConfigFolder();
     const TomlFile user = readToml(joined(configFolder, QStringLiteral("config.toml")));
@@ -179,12 +174,12 @@ QString poetryEnvironment(const QString &folder)
     if (inProject)
         return QString();
 
-    QString cache = environmentVariable("POETRY_CACHE_DIR");
+    QString cache = qEnvironmentVariable("POETRY_CACHE_DIR");
     if (cache.isEmpty())
         cache = text(setting({}, "cache-dir"));
     if (cache.isEmpty())
         cache = poetryCacheFolder();
-    QString environments = environmentVariable("POETRY_VIRTUALENVS_PATH");
+    QString environments = qEnvironmentVariable("POETRY_VIRTUALENVS_PATH");
     if (environments.isEmpty())
         environments = text(setting("virtualenvs", "path"));
     if (environments.isEmpty())
@@ -229,7 +224,7 @@ QString pipenvEnvironment(const QString &folder)
     if (!QFileInfo(joined(folder, QStringLiteral("Pipfile"))).isFile())
         return QString();
     const QString project = realFolder(folder);
-    QString home = expandHome(environmentVariable("WORKON_HOME"));
+    QString home = expandHome(qEnvironmentVariable("WORKON_HOME"));
     if (home.isEmpty())
         home = pipenvHomeFolder();
 
@@ -243,7 +238,7 @@ QString pipenvEnvironment(const QString &folder)
         return joined(home, named);
     }
 
-    QString name = environmentVariable("PIPENV_CUSTOM_VENV_NAME");
+    QString name = qEnvironmentVariable("PIPENV_CUSTOM_VENV_NAME");
     if (name.isEmpty()) {
         const QString pipfile =
             QDir::toNativeSeparators(joined(project, QStringLiteral("Pipfile")));
@@ -283,7 +278,7 @@ QString hatchEnvironment(const QString &folder)
     const QString type = text(settings["type"]);
     if (!type.isEmpty() && type != QLatin1String("virtual"))
         return QString();
-    QString path = environmentVariable("HATCH_ENV_TYPE_VIRTUAL_PATH");
+    QString path = qEnvironmentVariable("HATCH_ENV_TYPE_VIRTUAL_PATH");
     if (path.isEmpty())
         path = text(settings["path"]);
     if (!path.isEmpty())
@@ -298,7 +293,7 @@ QString hatchEnvironment(const QString &folder)
     } else {
         name = id + QLatin1String("-unmanaged");
     }
-    QString data = expandHome(environmentVariable("HATCH_DATA_DIR"));
+    QString data = expandHome(qEnvironmentVariable("HATCH_DATA_DIR"));
     if (data.isEmpty())
         data = hatchDataFolder();
     const QString environments = joined(data, QStringLiteral("env/virtual"));

@@ -774,43 +774,32 @@ void tst_Paths::managerEnvironment_data()
          "a-very-long-project-name-well-past-forty-two-characters"},
     };
     for (const char *manager : {"poetry", "pipenv", "hatch"})
-        for (const auto &folder : folders)
+        for (const auto &folder : folders) {
 #ifdef Q_OS_WIN
             // A Windows link is a shortcut file, which no path goes through.
             if (QByteArray(folder.folder).startsWith("link/"))
                 continue;
-            else
 #endif
-                QTest::newRow(qPrintable(QString(manager) + ", " + folder.tag))
-                    << manager << folder.folder << folder.name << QString();
-    QTest::newRow("poetry, virtualenvs.path") << "poetry"
-                                              << "proj"
-                                              << "proj"
-                                              << "virtualenvs.path";
-    QTest::newRow("poetry, POETRY_VIRTUALENVS_PATH") << "poetry"
-                                                     << "proj"
-                                                     << "proj"
-                                                     << "POETRY_VIRTUALENVS_PATH";
-    QTest::newRow("poetry, in the project") << "poetry"
-                                            << "proj"
-                                            << "proj"
-                                            << "in-project";
-    QTest::newRow("pipenv, WORKON_HOME") << "pipenv"
-                                         << "proj"
-                                         << "proj"
-                                         << "WORKON_HOME";
-    QTest::newRow("pipenv, a .venv file") << "pipenv"
-                                          << "proj"
-                                          << "proj"
-                                          << ".venv file";
-    QTest::newRow("hatch, HATCH_DATA_DIR") << "hatch"
-                                           << "proj"
-                                           << "proj"
-                                           << "HATCH_DATA_DIR";
-    QTest::newRow("hatch, path in the project") << "hatch"
-                                                << "proj"
-                                                << "proj"
-                                                << "path";
+            QTest::newRow(qPrintable(QString(manager) + ", " + folder.tag))
+                << manager << folder.folder << folder.name << QString();
+        }
+    const struct
+    {
+        const char *tag;
+        const char *manager;
+        const char *setting;
+    } settings[] = {
+        {"poetry, virtualenvs.path", "poetry", "virtualenvs.path"},
+        {"poetry, POETRY_VIRTUALENVS_PATH", "poetry", "POETRY_VIRTUALENVS_PATH"},
+        {"poetry, in the project", "poetry", "in-project"},
+        {"pipenv, WORKON_HOME", "pipenv", "WORKON_HOME"},
+        {"pipenv, a .venv file", "pipenv", ".venv file"},
+        {"hatch, HATCH_DATA_DIR", "hatch", "HATCH_DATA_DIR"},
+        {"hatch, path in the project", "hatch", "path"},
+    };
+    for (const auto &setting : settings)
+        QTest::newRow(setting.tag) << QString(setting.manager) << "proj"
+                                   << "proj" << QString(setting.setting);
 }
 
 void tst_Paths::managerEnvironment()
@@ -984,9 +973,6 @@ void tst_Paths::projectFiles()
     const QString root = QFileInfo(filesFixture.path()).canonicalFilePath();
     ScopedVariables variables;
     giveHome(variables, root);
-    // Poetry's settings and its record of environments lie where the variables say.
-    variables.set("POETRY_CONFIG_DIR", QDir::toNativeSeparators(root + "/config"));
-    variables.set("POETRY_VIRTUALENVS_PATH", QDir::toNativeSeparators(root + "/config"));
     const QString project = root + '/' + manager;
     QVERIFY(QDir().mkpath(project));
     QVERIFY(QDir().mkpath(root + "/config"));
