@@ -882,6 +882,17 @@ void tst_Paths::managerEnvironment()
                                                     : "hatch run pyinstaller --version";
         QVERIFY2(line.endsWith(command), qPrintable(line));
     }
+
+#ifndef Q_OS_WIN
+    // Where the manager keeps it, another user's is passed over as a .venv would be.
+    QVERIFY(handToStranger(named));
+    QStringList passedOver;
+    QCOMPARE(scriptEnvironment(project + "/src/main.py", &passedOver).folder, QString());
+    QCOMPARE(passedOver.size(), 1);
+    QVERIFY2(passedOver.first().startsWith("marvane: passed over the environment " + named +
+                                           ", owned by " + strangerName()),
+             qPrintable(passedOver.first()));
+#endif
 }
 
 void tst_Paths::projectFiles_data()
