@@ -18,14 +18,11 @@ FoundTool findTool(const QString &script)
     found.environment = environment.folder;
     found.manager = environment.manager;
     found.project = environment.project;
-    if (!found.environment.isEmpty()) {
-        found.program = executableFile(
-            QDir(found.environment)
-                .filePath(environmentProgramFolder() + QLatin1Char('/') + toolExecutableName()));
-        found.fromEnvironment = !found.program.isEmpty();
-        if (found.fromEnvironment)
-            return found;
-    }
+    // Started by the path that was judged, so that no link is read again on the way.
+    found.program = environment.tool;
+    found.fromEnvironment = !found.program.isEmpty();
+    if (found.fromEnvironment)
+        return found;
     // The search path, as a terminal finds it, but never the working directory.
     const QString onPath = QStandardPaths::findExecutable(toolExecutableName());
     if (!onPath.isEmpty()) {

@@ -305,20 +305,59 @@ QString hatchEnvironment(const QString &folder)
                 : joined(environments, name + QLatin1Char('/') + id + QLatin1Char('/') + name);
 }
 
+EnvironmentCheck checkEnvironment(const QString &environment)
+{
+    EnvironmentCheck check;
+    const QString shown = QDir::toNativeSeparators(environment);
+    QString owner;
+    // Each part is reached from what the one before it resolved to: no link is read twice.
+    auto judged = [&](const QString &part) {
+        const TrustedPath result = judgePath(part);
+        if (result.verdict != TrustedPath::Refused)
+            return result;
+        QString line = QLatin1String("marvane: passed over the environment ") + shown;
+        if (result.onTheWay) {
+            line += QLatin1String(": ");
+            // The environment itself a link: "…/.venv: a link made by …".
+            if (QDir::cleanPath(result.step) == QDir::cleanPath(environment) &&
+                result.reason.startsWith(QLatin1String("is ")))
+                line += result.reason.mid(3);
+            else
+                line += QDir::toNativeSeparators(result.step) + QLatin1Char(' ') + result.reason;
+        } else {
+            line += QLatin1String(", owned by ") + (owner.isEmpty() ? result.owner : owner) +
+                    QLatin1String(": ") + QDir::toNativeSeparators(part) + QLatin1Char(' ');
+            if (QDir::cleanPath(result.path) != QDir::cleanPath(part))
+                line += QLatin1String("leads to ") + QDir::toNativeSeparators(result.path) +
+                        QLatin1String(", which ");
+            line += result.reason;
+        }
+        check.refusal = line;
+        return result;
+    };
+    const TrustedPath folder = judged(environment);
+    if (folder.verdict != TrustedPath::Trusted)
+        return check;
+    owner = folder.owner;
+    const TrustedPath config = judged(folder.path + QLatin1String("/pyvenv.cfg"));
+    if (config.verdict != TrustedPath::Trusted || !QFileInfo(config.path).isFile())
+        return check;
+    check.found = true;
+    const TrustedPath programs =
+        judged(folder.path + QLatin1Char('/') + environmentProgramFolder());
+    if (programs.verdict != TrustedPath::Trusted)
+        return check;
+    const TrustedPath tool =
+        judged(programs.path + QLatin1Char('/') + toolExecutableName());
+    const QFileInfo file(tool.path);
+    if (tool.verdict == TrustedPath::Trusted && file.isFile() && file.isExecutable())
+        check.tool = tool.path;
+    return check;
+}
+
 QString environmentRefusal(const QString &environment)
 {
-    const QString programs = environment + QLatin1Char('/') + environmentProgramFolder();
-    const QString parts[] = {environment, environment + QLatin1String("/pyvenv.cfg"), programs,
-                             programs + QLatin1Char('/') + toolExecutableName()};
-    for (const QString &part : parts) {
-        const QString reason = untrustedReason(part);
-        if (!reason.isEmpty())
-            return QLatin1String("marvane: passed over the environment ") +
-                   QDir::toNativeSeparators(environment) + QLatin1String(", owned by ") +
-                   ownerName(environment) + QLatin1String(": ") + QDir::toNativeSeparators(part) +
-                   QLatin1Char(' ') + reason;
-    }
-    return QString();
+    return checkEnvironment(environment).refusal;
 }
 
 ScriptEnvironment scriptEnvironment(const QString &script, QStringList *passedOver)
@@ -329,11 +368,11 @@ ScriptEnvironment scriptEnvironment(const QString &script, QStringList *passedOv
     QString folder = QFileInfo(script).absolutePath();
     for (;;) {
         const ScriptEnvironment candidates[] = {
-            {QDir(folder).filePath(QStringLiteral(".venv")), ProjectManager::None, folder},
-            {QDir(folder).filePath(QStringLiteral("venv")), ProjectManager::None, folder},
-            {QString(), ProjectManager::Poetry, folder},
-            {QString(), ProjectManager::Pipenv, folder},
-            {QString(), ProjectManager::Hatch, folder}};
+            {QDir(folder).filePath(QStringLiteral(".venv")), ProjectManager::None, folder, {}},
+            {QDir(folder).filePath(QStringLiteral("venv")), ProjectManager::None, folder, {}},
+            {QString(), ProjectManager::Poetry, folder, {}},
+            {QString(), ProjectManager::Pipenv, folder, {}},
+            {QString(), ProjectManager::Hatch, folder, {}}};
         // Most folders are no project: one look for each manager's file, not a rule each.
         bool project = false;
         for (const char *name : {"pyproject.toml", "Pipfile", "hatch.toml"})
@@ -356,16 +395,25 @@ ScriptEnvironment scriptEnvironment(const QString &script, QStringList *passedOv
             }
             if (candidate.folder.isEmpty())
                 continue;
-            // Most folders have none: the bare existence check is the cheap one.
+            // Most folders have none: the bare existence check is the cheap one. A link is
+            // judged before anything behind it is looked at, where the system would refuse
+            // to follow it (fs.protected_symlinks) as where it would not.
+            const QFileInfo entry(candidate.folder);
             const QString config = candidate.folder + QLatin1String("/pyvenv.cfg");
-            if (!QFileInfo::exists(config) || !QFileInfo(config).isFile())
+            if (!entry.isSymLink() &&
+                (!entry.exists() || !QFileInfo::exists(config) || !QFileInfo(config).isFile()))
                 continue;
             // Someone else's is passed over, and the walk goes on.
-            const QString refusal = environmentRefusal(candidate.folder);
-            if (refusal.isEmpty())
+            const EnvironmentCheck check = checkEnvironment(candidate.folder);
+            if (!check.refusal.isEmpty()) {
+                if (passedOver)
+                    *passedOver << check.refusal;
+                continue;
+            }
+            if (check.found) {
+                candidate.tool = check.tool;
                 return candidate;
-            if (passedOver)
-                *passedOver << refusal;
+            }
         }
         // A drive's root, a share's (//server/share) or the file system's.
         const QString parent = QFileInfo(folder).path();

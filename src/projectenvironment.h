@@ -13,6 +13,7 @@ struct ScriptEnvironment
     QString folder;                                // empty: none
     ProjectManager manager = ProjectManager::None; // None: the project's own .venv or venv
     QString project;                               // the folder of the manager's project
+    QString tool; // its tool, with the links resolved as they were judged; empty: none
 };
 
 // From the script's folder up to the root, in each folder: .venv, else venv, else the
@@ -33,8 +34,16 @@ QString pipenvEnvironment(const QString &folder);
 QString hatchEnvironment(const QString &folder);
 
 // Why an environment must not run, as the line that tells the user so, or empty when it
-// may: its folder, pyvenv.cfg, program folder and tool must each be the user's or the
-// system's, and not writable by everyone (see trustedpath.h).
+// may: its folder, pyvenv.cfg, program folder and tool, and every link and folder on the
+// way to each, must pass judgePath (see trustedpath.h). When it may, `tool` is its tool as
+// judged, every link resolved, or empty when it has none: what is judged is what runs.
+struct EnvironmentCheck
+{
+    QString refusal;
+    bool found = false; // it is an environment: it holds pyvenv.cfg
+    QString tool;
+};
+EnvironmentCheck checkEnvironment(const QString &environment);
 QString environmentRefusal(const QString &environment);
 
 // The manager's name as its users write it.

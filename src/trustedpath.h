@@ -3,12 +3,24 @@
 
 #include <QString>
 
-// Whether a file or folder that the environment lookup found may be run from: like Git's
-// safe.directory check, it must belong to the user or to the system, and not everyone
-// may write to it. Empty when it may, or when nothing is there; else why not, a clause
-// that follows the path, as "belongs to alice, neither you nor the system". Links are
-// judged by what they lead to.
-QString untrustedReason(const QString &path);
+// A file or folder that the environment lookup found, judged on the way to it and as
+// itself. On the way from the root, each link is judged as the link itself: it must be
+// the user's or the system's, since its owner may point it elsewhere at any time; and no
+// folder may let everyone rename or remove what it holds (Linux: writable by others and
+// not sticky). What the links lead to is read once, so `path` is what was judged, and
+// what is to be run. Like Git's safe.directory check, the thing itself must then belong
+// to the user or to the system, and not everyone may write to it.
+struct TrustedPath
+{
+    enum Verdict { Trusted, Missing, Refused } verdict = Missing;
+    QString path;   // with every link resolved; set when Trusted, and when the thing refused
+    QString step;   // what was refused: a link or a folder on the way, or the thing itself
+    QString reason; // why, a clause that follows `step`, as "belongs to alice, neither you
+                    // nor the system"
+    QString owner;  // the thing's owner, read as it was judged
+    bool onTheWay = false; // `step` is a link or folder on the way, not the thing itself
+};
+TrustedPath judgePath(const QString &path);
 
 // Who owns a file or folder, as the user knows the account; empty when unknown.
 QString ownerName(const QString &path);
@@ -17,13 +29,19 @@ QString ownerName(const QString &path);
 #include <windows.h>
 
 // The Windows rule, from an owner and an access list, so that it can be judged apart from
-// a file system. `list` is null for a null DACL, which grants everyone everything.
+// a file system. `list` is null for a null DACL, which grants everyone everything. A
+// Part is the thing itself or a link on the way (a junction or symbolic link, whose
+// target anyone who may write to it can change): it must be the user's or the
+// system's, and the broad groups may not write to it. A Folder on the way only may not
+// let the broad groups delete or rename it or what it holds; its owner is not judged.
 struct AccessVerdict
 {
-    enum Kind { Trusted, ForeignOwner, WritableByOthers } kind = Trusted;
+    enum Kind { Trusted, ForeignOwner, WritableByOthers, RenamableByOthers } kind = Trusted;
     PSID sid = nullptr; // the owner, or the group that may write
 };
-AccessVerdict judgeAccess(PSID owner, PACL list, PSID user, bool administrator);
+enum class AccessRole { Part, Folder };
+AccessVerdict judgeAccess(PSID owner, PACL list, PSID user, bool administrator,
+                          AccessRole role = AccessRole::Part);
 #endif
 
 #endif

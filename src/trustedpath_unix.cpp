@@ -4,7 +4,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,25 +18,132 @@ static QString accountName(uid_t uid)
                    : QLatin1String("uid ") + QString::number(uid);
 }
 
-QString untrustedReason(const QString &path)
+static bool usersOrSystems(uid_t uid)
 {
+    return uid == geteuid() || uid == 0;
+}
+
+static QString cannotExamine(int error)
+{
+    return QLatin1String("cannot be examined (") + QString::fromLocal8Bit(std::strerror(error)) +
+           QLatin1Char(')');
+}
+
+namespace {
+// A descriptor of the file itself (O_PATH), closed when it goes.
+class Handle
+{
+public:
+    explicit Handle(int fd = -1) : fd(fd) {}
+    ~Handle() { reset(); }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    void reset(int other = -1)
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = other;
+    }
+    int fd;
+};
+
+QByteArrayList parts(const QByteArray &path)
+{
+    QByteArrayList result;
+    for (const QByteArray &part : path.split('/'))
+        if (!part.isEmpty() && part != ".")
+            result << part;
+    return result;
+}
+
+QString text(const QByteArray &path)
+{
+    return QFile::decodeName(path.isEmpty() ? QByteArray("/") : path);
+}
+} // namespace
+
+// Each step opens the entry itself, never following it: a link is judged by its own
+// owner before what it names is read from that same link, so no one can swap it between
+// the look and the read.
+TrustedPath judgePath(const QString &path)
+{
+    TrustedPath result;
+    auto refuse = [&](const QByteArray &step, const QString &reason) {
+        result.verdict = TrustedPath::Refused;
+        result.step = text(step);
+        result.reason = reason;
+        result.onTheWay = true;
+        return result;
+    };
+    QByteArrayList todo = parts(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
+    QByteArray done; // the way so far, without links; empty for the root
+    Handle folder(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat status;
-    if (stat(QFile::encodeName(path).constData(), &status) != 0)
-        return errno == ENOENT
-                   ? QString()
-                   : QLatin1String("cannot be examined (") +
-                         QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')');
-    QString reason;
-    if (status.st_uid != geteuid() && status.st_uid != 0)
-        reason = QLatin1String("belongs to ") + accountName(status.st_uid) +
-                 QLatin1String(", neither you nor the system");
-    else if (status.st_mode & S_IWOTH)
-        reason = QStringLiteral("is writable by everyone");
-    const QFileInfo file(path);
-    if (!reason.isEmpty() && file.isSymLink())
-        reason = QLatin1String("leads to ") + file.canonicalFilePath() + QLatin1String(", which ") +
-                 reason;
-    return reason;
+    if (folder.fd < 0 || fstat(folder.fd, &status) != 0)
+        return refuse(done, cannotExamine(errno));
+    int links = 0;
+    while (!todo.isEmpty()) {
+        const QByteArray name = todo.takeFirst();
+        if (name == "..") {
+            // Up from the folder reached, as the system goes up from a link's target.
+            done.truncate(qMax(0, done.lastIndexOf('/')));
+            folder.reset(open(done.isEmpty() ? "/" : done.constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (folder.fd < 0 || fstat(folder.fd, &status) != 0)
+                return refuse(done, cannotExamine(errno));
+            continue;
+        }
+        if ((status.st_mode & S_IWOTH) && !(status.st_mode & S_ISVTX))
+            return refuse(done, QStringLiteral("is writable by everyone and not sticky, so "
+                                               "anyone may rename or remove what it holds"));
+        const QByteArray here = done + '/' + name;
+        Handle entry(openat(folder.fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (entry.fd < 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return result;
+            return refuse(here, cannotExamine(errno));
+        }
+        if (fstat(entry.fd, &status) != 0)
+            return refuse(here, cannotExamine(errno));
+        if (S_ISLNK(status.st_mode)) {
+            if (!usersOrSystems(status.st_uid))
+                return refuse(here, QLatin1String("is a link made by ") + accountName(status.st_uid) +
+                                        QLatin1String(", who may point it elsewhere at any time"));
+            if (++links > 40)
+                return refuse(here, cannotExamine(ELOOP));
+            char target[PATH_MAX];
+            const ssize_t size = readlinkat(entry.fd, "", target, sizeof target);
+            if (size <= 0 || size == ssize_t(sizeof target))
+                return refuse(here, cannotExamine(size < 0 ? errno : ENAMETOOLONG));
+            const QByteArray leadsTo(target, int(size));
+            todo = parts(leadsTo) + todo;
+            if (leadsTo.startsWith('/')) {
+                done.clear();
+                folder.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            }
+            // The folder that the link is in, or the root, is where the way goes on.
+            if (folder.fd < 0 || fstat(folder.fd, &status) != 0)
+                return refuse(done, cannotExamine(errno));
+            continue;
+        }
+        folder.reset(entry.fd);
+        entry.fd = -1;
+        done = here;
+    }
+    result.path = text(done);
+    result.owner = accountName(status.st_uid);
+    result.step = result.path;
+    if (!usersOrSystems(status.st_uid)) {
+        result.verdict = TrustedPath::Refused;
+        result.reason = QLatin1String("belongs to ") + result.owner +
+                        QLatin1String(", neither you nor the system");
+    } else if (status.st_mode & S_IWOTH) {
+        result.verdict = TrustedPath::Refused;
+        result.reason = QStringLiteral("is writable by everyone");
+    } else {
+        result.verdict = TrustedPath::Trusted;
+    }
+    return result;
 }
 
 QString ownerName(const QString &path)

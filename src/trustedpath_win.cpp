@@ -1,14 +1,20 @@
 #include "trustedpath.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <winioctl.h>
 
 // What lets another account put its own program in place of this one's.
 static const ACCESS_MASK writeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD |
                                        DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
                                        GENERIC_ALL;
+// What lets another account delete or rename a folder on the way, or what it holds, and
+// so put another folder in its place.
+static const ACCESS_MASK renameRights =
+    DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
 
 // TrustedInstaller's service SID, S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464.
 static bool isTrustedInstaller(PSID sid)
@@ -24,19 +30,24 @@ static bool isTrustedInstaller(PSID sid)
     return true;
 }
 
-AccessVerdict judgeAccess(PSID owner, PACL list, PSID user, bool administrator)
+AccessVerdict judgeAccess(PSID owner, PACL list, PSID user, bool administrator, AccessRole role)
 {
-    if (!owner || !(EqualSid(owner, user) || IsWellKnownSid(owner, WinLocalSystemSid) ||
-                    isTrustedInstaller(owner) ||
-                    (administrator && IsWellKnownSid(owner, WinBuiltinAdministratorsSid))))
+    if (role == AccessRole::Part &&
+        (!owner || !(EqualSid(owner, user) || IsWellKnownSid(owner, WinLocalSystemSid) ||
+                     isTrustedInstaller(owner) ||
+                     (administrator && IsWellKnownSid(owner, WinBuiltinAdministratorsSid)))))
         return {AccessVerdict::ForeignOwner, owner};
+    const ACCESS_MASK rights = role == AccessRole::Part ? writeRights : renameRights;
+    const AccessVerdict::Kind kind = role == AccessRole::Part ? AccessVerdict::WritableByOthers
+                                                              : AccessVerdict::RenamableByOthers;
     if (!list)
-        return {AccessVerdict::WritableByOthers, nullptr};
-    // Everyone, Authenticated Users, Users; in order, as Windows reads the entries: a
-    // right denied first is not granted later.
+        return {kind, nullptr};
+    // Everyone, Authenticated Users, Users, every signed-in user; in order, as Windows
+    // reads the entries: a right denied first is not granted later.
     const WELL_KNOWN_SID_TYPE everyone[] = {WinWorldSid, WinAuthenticatedUserSid,
-                                            WinBuiltinUsersSid};
-    ACCESS_MASK denied[3] = {0, 0, 0};
+                                            WinBuiltinUsersSid, WinInteractiveSid};
+    const int groups = int(sizeof everyone / sizeof everyone[0]);
+    ACCESS_MASK denied[groups] = {};
     for (DWORD i = 0; i < list->AceCount; ++i) {
         ACE_HEADER *header = nullptr;
         if (!GetAce(list, i, reinterpret_cast<void **>(&header)) ||
@@ -47,13 +58,13 @@ AccessVerdict judgeAccess(PSID owner, PACL list, PSID user, bool administrator)
         // Both kinds lay out their mask and SID alike.
         const auto entry = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
         const PSID sid = &entry->SidStart;
-        for (int group = 0; group < 3; ++group) {
+        for (int group = 0; group < groups; ++group) {
             if (!IsWellKnownSid(sid, everyone[group]))
                 continue;
             if (header->AceType == ACCESS_DENIED_ACE_TYPE)
                 denied[group] |= entry->Mask;
-            else if (entry->Mask & writeRights & ~denied[group] & ~denied[0])
-                return {AccessVerdict::WritableByOthers, sid};
+            else if (entry->Mask & rights & ~denied[group] & ~denied[0])
+                return {kind, sid};
         }
     }
     return {};
@@ -114,6 +125,13 @@ struct Security
                                   OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
                                   nullptr, &list, nullptr, &descriptor);
     }
+    // Of what a handle holds open: the link itself, or the folder that the way is in.
+    explicit Security(HANDLE handle)
+    {
+        error = GetSecurityInfo(handle, SE_FILE_OBJECT,
+                                OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                nullptr, &list, nullptr, &descriptor);
+    }
     ~Security() { LocalFree(descriptor); }
     Security(const Security &) = delete;
     Security &operator=(const Security &) = delete;
@@ -123,28 +141,241 @@ struct Security
     PACL list = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
 };
+
+class Handle
+{
+public:
+    Handle() = default;
+    ~Handle() { reset(); }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    // The entry itself: a junction or symbolic link is opened, not followed.
+    DWORD open(const QString &path)
+    {
+        reset(CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                          READ_CONTROL | FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        return handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    }
+    void reset(HANDLE other = INVALID_HANDLE_VALUE)
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+        handle = other;
+    }
+    void take(Handle &other)
+    {
+        reset(other.handle);
+        other.handle = INVALID_HANDLE_VALUE;
+    }
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+// The reparse data of a junction or a symbolic link, as FSCTL_GET_REPARSE_POINT gives it.
+struct ReparseData
+{
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteOffset;
+    WORD substituteLength;
+    WORD printOffset;
+    WORD printLength;
+    // A symbolic link's flags follow; then, as for a junction, the names.
+};
+const DWORD relativeLink = 1; // SYMLINK_FLAG_RELATIVE
+
+// What a junction or symbolic link leads to, in Qt's form; relative for a relative link.
+// Empty when it cannot be read.
+QString linkTarget(HANDLE link, DWORD tag)
+{
+    alignas(8) BYTE buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    DWORD size = 0;
+    if (!DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer, &size,
+                         nullptr) ||
+        size < sizeof(ReparseData))
+        return QString();
+    const auto data = reinterpret_cast<const ReparseData *>(buffer);
+    const DWORD header = 8; // tag, length, reserved
+    DWORD names = sizeof(ReparseData);
+    bool relative = false;
+    if (tag == IO_REPARSE_TAG_SYMLINK) {
+        if (size < names + sizeof(DWORD))
+            return QString();
+        relative = *reinterpret_cast<const DWORD *>(buffer + names) & relativeLink;
+        names += sizeof(DWORD);
+    }
+    if (DWORD(data->substituteOffset) + data->substituteLength > size - names ||
+        header + data->dataLength > size)
+        return QString();
+    QString target = QString::fromWCharArray(
+        reinterpret_cast<const wchar_t *>(buffer + names + data->substituteOffset),
+        data->substituteLength / sizeof(wchar_t));
+    if (relative)
+        return QDir::fromNativeSeparators(target);
+    // \??\C:\x, \??\UNC\server\share\x
+    if (target.startsWith(QLatin1String("\\??\\UNC\\")))
+        target = QLatin1String("\\\\") + target.mid(8);
+    else if (target.startsWith(QLatin1String("\\??\\")))
+        target = target.mid(4);
+    return QDir::fromNativeSeparators(target);
+}
+
+// A path's root (C: or //server/share) and the names after it.
+QString splitRoot(const QString &path, QStringList *names)
+{
+    QStringList parts = path.split(QLatin1Char('/'));
+    QString root;
+    if (path.startsWith(QLatin1String("//"))) {
+        root = QLatin1String("//") + parts.value(2) + QLatin1Char('/') + parts.value(3);
+        parts = parts.mid(4);
+    } else {
+        root = parts.value(0);
+        parts = parts.mid(1);
+    }
+    names->clear();
+    for (const QString &part : parts)
+        if (!part.isEmpty() && part != QLatin1String("."))
+            *names << part;
+    return root;
+}
+
+const User &currentUser()
+{
+    static const User user;
+    return user;
+}
 } // namespace
 
-QString untrustedReason(const QString &path)
+TrustedPath judgePath(const QString &path)
 {
-    const Security security(path);
-    if (security.error == ERROR_FILE_NOT_FOUND || security.error == ERROR_PATH_NOT_FOUND)
-        return QString();
-    if (security.error != ERROR_SUCCESS)
-        return QLatin1String("cannot be examined (error ") + QString::number(security.error) +
+    TrustedPath result;
+    auto refuse = [&](const QString &step, const QString &reason) {
+        result.verdict = TrustedPath::Refused;
+        result.step = step;
+        result.reason = reason;
+        result.onTheWay = true;
+        return result;
+    };
+    auto cannotExamine = [](DWORD error) {
+        return QLatin1String("cannot be examined (error ") + QString::number(error) +
                QLatin1Char(')');
-    static const User user;
+    };
+    const User &user = currentUser();
     if (!user.sid)
-        return QStringLiteral("cannot be examined (no user)");
+        return refuse(path, QStringLiteral("cannot be examined (no user)"));
+
+    QStringList todo;
+    const QString root = splitRoot(
+        QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())), &todo);
+    QString done = root;
+    Handle folder;
+    DWORD error = folder.open(done + QLatin1Char('/'));
+    if (error != ERROR_SUCCESS)
+        return refuse(done, cannotExamine(error));
+    int links = 0;
+    while (!todo.isEmpty()) {
+        const QString name = todo.takeFirst();
+        if (name == QLatin1String("..")) {
+            const int slash = done.lastIndexOf(QLatin1Char('/'));
+            if (done.size() > root.size() && slash >= root.size())
+                done.truncate(slash);
+            error = folder.open(done == root ? done + QLatin1Char('/') : done);
+            if (error != ERROR_SUCCESS)
+                return refuse(done, cannotExamine(error));
+            continue;
+        }
+        {
+            const Security security(folder.handle);
+            if (security.error != ERROR_SUCCESS)
+                return refuse(done, cannotExamine(security.error));
+            const AccessVerdict verdict = judgeAccess(security.owner, security.list, user.sid,
+                                                      user.administrator, AccessRole::Folder);
+            if (verdict.kind != AccessVerdict::Trusted)
+                return refuse(done, verdict.sid ? QLatin1String("lets ") + accountName(verdict.sid) +
+                                                      QLatin1String(" delete or rename it or "
+                                                                    "what it holds")
+                                                : QStringLiteral("has no access list, so "
+                                                                 "anyone may rename what it "
+                                                                 "holds"));
+        }
+        const QString here = done + QLatin1Char('/') + name;
+        Handle entry;
+        error = entry.open(here);
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+            error == ERROR_DIRECTORY)
+            return result;
+        if (error != ERROR_SUCCESS)
+            return refuse(here, cannotExamine(error));
+        FILE_ATTRIBUTE_TAG_INFO info{};
+        if (!GetFileInformationByHandleEx(entry.handle, FileAttributeTagInfo, &info, sizeof info))
+            return refuse(here, cannotExamine(GetLastError()));
+        const bool link = (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                          (info.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
+                           info.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+        if (link) {
+            // Anyone who may write to a link may point it elsewhere.
+            const Security security(entry.handle);
+            if (security.error != ERROR_SUCCESS)
+                return refuse(here, cannotExamine(security.error));
+            const AccessVerdict verdict = judgeAccess(security.owner, security.list, user.sid,
+                                                      user.administrator, AccessRole::Part);
+            if (verdict.kind == AccessVerdict::ForeignOwner)
+                return refuse(here, QLatin1String("is a link made by ") +
+                                        accountName(verdict.sid) +
+                                        QLatin1String(", who may point it elsewhere at any time"));
+            if (verdict.kind != AccessVerdict::Trusted)
+                return refuse(here,
+                              QLatin1String("is a link that ") +
+                                  (verdict.sid ? accountName(verdict.sid)
+                                               : QStringLiteral("anyone")) +
+                                  QLatin1String(" may point elsewhere at any time"));
+            if (++links > 63)
+                return refuse(here, cannotExamine(ERROR_CANT_RESOLVE_FILENAME));
+            const QString target = linkTarget(entry.handle, info.ReparseTag);
+            if (target.isEmpty())
+                return refuse(here, cannotExamine(GetLastError()));
+            QStringList names;
+            if (QDir::isAbsolutePath(target) &&
+                (target.startsWith(QLatin1String("//")) || target.value(1) == QLatin1Char(':'))) {
+                done = splitRoot(QDir::cleanPath(target), &names);
+                error = folder.open(done + QLatin1Char('/'));
+                if (error != ERROR_SUCCESS)
+                    return refuse(done, cannotExamine(error));
+            } else {
+                for (const QString &part : target.split(QLatin1Char('/')))
+                    if (!part.isEmpty() && part != QLatin1String("."))
+                        names << part;
+            }
+            todo = names + todo;
+            continue;
+        }
+        folder.take(entry);
+        done = here;
+    }
+    const Security security(folder.handle);
+    result.path = done == root ? done + QLatin1Char('/') : done;
+    result.step = result.path;
+    if (security.error != ERROR_SUCCESS) {
+        result.verdict = TrustedPath::Refused;
+        result.reason = cannotExamine(security.error);
+        return result;
+    }
+    result.owner = security.owner ? accountName(security.owner) : QString();
     const AccessVerdict verdict =
         judgeAccess(security.owner, security.list, user.sid, user.administrator);
+    result.verdict = verdict.kind == AccessVerdict::Trusted ? TrustedPath::Trusted
+                                                            : TrustedPath::Refused;
     if (verdict.kind == AccessVerdict::ForeignOwner)
-        return QLatin1String("belongs to ") + accountName(verdict.sid) +
-               QLatin1String(", neither you nor the system");
-    if (verdict.kind == AccessVerdict::WritableByOthers)
-        return verdict.sid ? QLatin1String("is writable by ") + accountName(verdict.sid)
-                           : QStringLiteral("has no access list, so everyone may write to it");
-    return QString();
+        result.reason = QLatin1String("belongs to ") + accountName(verdict.sid) +
+                        QLatin1String(", neither you nor the system");
+    else if (verdict.kind == AccessVerdict::WritableByOthers)
+        result.reason = verdict.sid ? QLatin1String("is writable by ") + accountName(verdict.sid)
+                                    : QStringLiteral("has no access list, so everyone may write "
+                                                     "to it");
+    return result;
 }
 
 QString ownerName(const QString &path)

@@ -23,6 +23,8 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#else
+#include <sys/stat.h>
 #endif
 
 // QUrl::toLocalFile keeps the slash before a drive letter except on Windows.
@@ -259,8 +261,9 @@ inline bool handToStranger(const QString &path)
 }
 
 // Lets everyone write to a file or folder: on Windows an entry for Everyone in its access
-// list (which Wine keeps as the Linux write bit for others), on Linux that bit.
-inline bool letEveryoneWrite(const QString &path)
+// list (which Wine keeps as the Linux write bit for others), on Linux that bit. Sticky, on
+// Linux, as /tmp is: only an entry's owner may rename or remove it.
+inline bool letEveryoneWrite(const QString &path, bool sticky = false)
 {
 #ifdef Q_OS_WIN
     const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
@@ -288,7 +291,10 @@ inline bool letEveryoneWrite(const QString &path)
     LocalFree(descriptor);
     return done;
 #else
-    return QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOther);
+    struct stat status;
+    return stat(QFile::encodeName(path).constData(), &status) == 0 &&
+           chmod(QFile::encodeName(path).constData(),
+                 (status.st_mode & 07777) | S_IWOTH | (sticky ? S_ISVTX : 0)) == 0;
 #endif
 }
 

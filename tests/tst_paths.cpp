@@ -28,6 +28,7 @@ class tst_Paths : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void boxPaths_data();
     void boxPaths();
     void desktopDistFolder_data();
@@ -55,6 +56,17 @@ private:
     QTemporaryDir filesFixture; // projectFiles' projects
     QByteArray poetryRecord;    // the envs.toml that Poetry wrote for its project there
 };
+
+void tst_Paths::initTestCase()
+{
+#ifdef Q_OS_LINUX
+    // The link rows judge each link themselves, whether the system follows another
+    // user's link in a sticky folder or not; this tells which it was.
+    QFile setting("/proc/sys/fs/protected_symlinks");
+    if (setting.open(QIODevice::ReadOnly))
+        qInfo("fs.protected_symlinks = %s", setting.readAll().trimmed().constData());
+#endif
+}
 
 void tst_Paths::boxPaths_data()
 {
@@ -329,8 +341,9 @@ void tst_Paths::findTool_data()
         << "proj-dot/.venv/" + envTool << "proj-dot/a.py"
         << "proj-dot/.venv";
 #else
+    // Started where the link leads, as judged: the link is not read again.
     QTest::newRow("environment: the tool a symbolic link")
-        << QStringList{"bin"} << noPython << none << "proj-link/.venv/bin/pyinstaller"
+        << QStringList{"bin"} << noPython << none << "pipx/venvs/pyinstaller/bin/pyinstaller"
         << "proj-link/a.py"
         << "proj-link/.venv";
     QTest::newRow("environment: the tool without the execute bit")
@@ -556,7 +569,12 @@ void tst_Paths::findTool()
     QCOMPARE(QDir::fromNativeSeparators(result.program),
              found.isEmpty() ? QString() : dir.filePath(found));
     QCOMPARE(result.environment, environment.isEmpty() ? QString() : dir.filePath(environment));
-    QCOMPARE(result.fromEnvironment, !environment.isEmpty() && found.startsWith(environment));
+    // The environment's own tool, or where its link leads.
+    const QString ownTool = QFileInfo(dir.filePath(environment + "/" + environmentProgramFolder() +
+                                                   "/" + tool))
+                                .canonicalFilePath();
+    QCOMPARE(result.fromEnvironment,
+             !environment.isEmpty() && !found.isEmpty() && ownTool == dir.filePath(found));
     if (!environment.isEmpty() && !result.fromEnvironment) {
         // The line before the tool's output, or in the line that finds none: the
         // environment and the command that installs the tool there.
@@ -656,6 +674,38 @@ void tst_Paths::trustedEnvironment_data()
     QTest::newRow("the tool a symbolic link to another user's file")
         << QStringList{"p/.venv"} << QStringList{"link p/.venv/" + envTool} << QString() << "p/a.py"
         << QString() << QStringList{"p/.venv p/.venv/" + envTool + " owner"};
+    // Links, judged as themselves: "strangerlink PATH TARGET" is a link that the other
+    // user made, "ownlink PATH TARGET" one of the user's; "open PATH" lets everyone write
+    // into a folder, "sticky PATH" too, but only the owner of an entry may rename it.
+    // envs/x is an environment of the user's, outside any project.
+    QTest::newRow("another user's link to the user's environment, in a sticky folder")
+        << QStringList{"envs/x"} << QStringList{"sticky shared", "strangerlink shared/.venv envs/x"}
+        << QString() << "shared/proj/a.py" << QString()
+        << QStringList{"shared/.venv shared/.venv link"};
+    QTest::newRow("the user's own link to it there: taken, run where it leads")
+        << QStringList{"envs/x"} << QStringList{"sticky shared", "ownlink shared/.venv envs/x"}
+        << QString() << "shared/proj/a.py"
+        << "shared/.venv" << QStringList();
+    QTest::newRow("another user's link as the tool")
+        << QStringList{"envs/x", "p/.venv"}
+        << QStringList{"strangerlink p/.venv/bin/" + tool + " envs/x/bin/" + tool} << QString()
+        << "p/a.py" << QString() << QStringList{"p/.venv p/.venv/bin/" + tool + " link"};
+    QTest::newRow("another user's link as the program folder")
+        << QStringList{"envs/x", "p/.venv"} << QStringList{"strangerlink p/.venv/bin envs/x/bin"}
+        << QString() << "p/a.py" << QString() << QStringList{"p/.venv p/.venv/bin link"};
+    QTest::newRow("the user's link to another user's link")
+        << QStringList{"envs/x"}
+        << QStringList{"strangerlink envs/y envs/x", "ownlink p/.venv envs/y"} << QString()
+        << "p/a.py" << QString() << QStringList{"p/.venv envs/y link"};
+    QTest::newRow("a folder on the way writable by everyone, not sticky")
+        << QStringList{"open/p/.venv"} << QStringList{"open open"} << QString() << "open/p/a.py"
+        << QString() << QStringList{"open/p/.venv open way"};
+    QTest::newRow("the same folder sticky, with the user's own entries: taken")
+        << QStringList{"open/p/.venv"} << QStringList{"sticky open"} << QString() << "open/p/a.py"
+        << "open/p/.venv" << QStringList();
+    QTest::newRow("the user's link leading through a folder writable by everyone")
+        << QStringList{"open/x"} << QStringList{"open open", "ownlink p/.venv open/x"}
+        << QString() << "p/a.py" << QString() << QStringList{"p/.venv open way"};
     // The test runs as root: these look as a user who is not.
     QTest::newRow("root's environment, for another user: the system's, taken")
         << QStringList{"p/.venv"} << QStringList() << "nobody"
@@ -686,7 +736,7 @@ void tst_Paths::trustedEnvironment()
         QVERIFY(makeEnvironment(dir, folder, config, true));
     QVERIFY(dir.mkpath(QFileInfo(script).path()));
     const bool needsStranger =
-        looker == "nobody" || changes.join(' ').contains(QRegularExpression("stranger|link"));
+        looker == "nobody" || changes.join(' ').contains(QRegularExpression("stranger|\\blink"));
     if (needsStranger && !handToStranger(dir.filePath("stranger's tool")))
         QSKIP("needs root, the account marvane-stranger (tests/run makes it), and Linux or Wine");
     for (const QString &change : changes) {
@@ -701,6 +751,17 @@ void tst_Paths::trustedEnvironment()
         } else if (what == "link") {
             QVERIFY(QFile::remove(path));
             QVERIFY(QFile::link(dir.filePath("stranger's tool"), path));
+        } else if (what == "strangerlink" || what == "ownlink") {
+            const QString link = dir.filePath(change.section(' ', 1, 1));
+            QVERIFY(QFileInfo(link).isDir() ? QDir(link).removeRecursively()
+                                            : !QFileInfo::exists(link) || QFile::remove(link));
+            QVERIFY(dir.mkpath(QFileInfo(link).path()));
+            QVERIFY(QFile::link(dir.filePath(change.section(' ', 2)), link));
+            if (what == "strangerlink")
+                QVERIFY2(handToStranger(link), qPrintable(link));
+        } else if (what == "open" || what == "sticky") {
+            QVERIFY(dir.mkpath(change.section(' ', 1)));
+            QVERIFY(letEveryoneWrite(path, what == "sticky"));
         }
     }
 
@@ -726,10 +787,13 @@ void tst_Paths::trustedEnvironment()
     qputenv("PATH", originalPath);
 
     QCOMPARE(result.environment, environment.isEmpty() ? QString() : dir.filePath(environment));
+    // What runs is where the links lead.
     QCOMPARE(QDir::fromNativeSeparators(result.program),
-             dir.filePath(environment.isEmpty()
-                              ? "bin/" + tool
-                              : environment + "/" + environmentProgramFolder() + "/" + tool));
+             environment.isEmpty()
+                 ? dir.filePath("bin/" + tool)
+                 : QFileInfo(dir.filePath(environment + "/" + environmentProgramFolder() + "/" +
+                                          tool))
+                       .canonicalFilePath());
     QCOMPARE(result.passedOver.size(), passedOver.size());
     for (int i = 0; i < passedOver.size(); ++i) {
         // One line: the environment, its owner, the part it failed on and why.
@@ -737,6 +801,21 @@ void tst_Paths::trustedEnvironment()
         const QString line = result.passedOver[i];
         const QString folder = QDir::toNativeSeparators(dir.filePath(expected[0]));
         const QString part = QDir::toNativeSeparators(dir.filePath(expected[1]));
+        QVERIFY(!line.contains('\n'));
+        if (expected[2] == "link") {
+            // Named with the link's owner; the environment's would be read behind it.
+            const QString made = "a link made by " + ownerName(dir.filePath("stranger's tool")) +
+                                 ", who may point it elsewhere at any time";
+            QCOMPARE(line, "marvane: passed over the environment " + folder + ": " +
+                               (part == folder ? made : part + " is " + made));
+            continue;
+        }
+        if (expected[2] == "way") {
+            QVERIFY2(line.startsWith("marvane: passed over the environment " + folder + ": " +
+                                     part + " is writable by everyone and not sticky"),
+                     qPrintable(line));
+            continue;
+        }
         QVERIFY2(line.startsWith("marvane: passed over the environment " + folder + ", owned by " +
                                  ownerName(dir.filePath(expected[0])) + ": "),
                  qPrintable(line));
