@@ -293,12 +293,15 @@ QString tst_Pack::recordedProgram() const
 // folder with a name that a command line would misread, .venv beside src/ with
 // pyvenv.cfg, and the tool in .venv when asked. Planted, the project has none of its
 // own, and another user has put one with the tool in the folder above, as anyone may in
-// /tmp.
+// /tmp. Linked, the folder above is sticky and open to all, as /tmp is, and its .venv is
+// another user's link to an environment of the user's own, with the tool.
 class Project
 {
 public:
-    explicit Project(bool withTool, bool planted = false)
+    enum Plant { None, Planted, Linked };
+    explicit Project(bool withTool, Plant plant = None)
     {
+        const bool planted = plant != None;
 #ifdef Q_OS_WIN
         const QString name = "项目 a &%#'^!;(x)";
 #else
@@ -308,16 +311,20 @@ public:
         folder = dir.filePath(name);
         environment = (planted ? root.path() : folder) + "/.venv";
         script = folder + "/src/脚本 b.py";
-        tool = environment + "/" + environmentProgramFolder() + "/" + toolFileName();
+        const QString made = plant == Linked ? root.path() + "/envs/x" : environment;
+        tool = made + "/" + environmentProgramFolder() + "/" + toolFileName();
         ok = dir.mkpath(name + "/src") && dir.mkpath(QFileInfo(tool).path());
-        QFile config(environment + "/pyvenv.cfg");
+        QFile config(made + "/pyvenv.cfg");
         ok = ok && config.open(QIODevice::WriteOnly) &&
              config.write("home = /usr/bin\ninclude-system-site-packages = false\n") > 0;
         config.close();
         if (withTool)
             ok = ok && QFile::copy(RECORDER_PATH, tool);
-        if (planted)
+        if (plant == Planted)
             ok = ok && handToStranger(environment);
+        if (plant == Linked)
+            ok = ok && letEveryoneWrite(root.path(), true) && QFile::link(made, environment) &&
+                 handToStranger(environment);
     }
     QTemporaryDir root;
     QString folder;
@@ -520,18 +527,24 @@ void tst_Pack::toolOffThePath()
 void tst_Pack::projectEnvironment_data()
 {
     QTest::addColumn<bool>("withTool");
-    QTest::addColumn<bool>("planted");
+    QTest::addColumn<int>("plant");
 
-    QTest::newRow("its tool runs, not the path's") << true << false;
-    QTest::newRow("without the tool, the path's runs after a line") << false << false;
-    QTest::newRow("another user's above the project: the path's runs after a line") << true << true;
+    QTest::newRow("its tool runs, not the path's") << true << int(Project::None);
+    QTest::newRow("without the tool, the path's runs after a line") << false << int(Project::None);
+    QTest::newRow("another user's above the project: the path's runs after a line")
+        << true << int(Project::Planted);
+#ifndef Q_OS_WIN
+    QTest::newRow("another user's link above the project, to the user's own: the path's runs")
+        << true << int(Project::Linked);
+#endif
 }
 
 void tst_Pack::projectEnvironment()
 {
     QFETCH(bool, withTool);
-    QFETCH(bool, planted);
-    const Project project(withTool, planted);
+    QFETCH(int, plant);
+    const bool planted = plant != Project::None;
+    const Project project(withTool, Project::Plant(plant));
     if (planted && !project.ok)
         QSKIP("needs root, the account marvane-stranger (tests/run makes it), and Linux or Wine");
     QVERIFY(project.ok);
@@ -556,7 +569,12 @@ void tst_Pack::projectEnvironment()
                           "--distpath=" + QDir::homePath() + "/Desktop/dist"}));
     QCOMPARE(recordedWorkingDirectory(), QDir::currentPath());
     QCOMPARE(qgetenv("VIRTUAL_ENV"), virtualEnv);
-    if (planted) {
+    if (plant == Project::Linked) {
+        // One line, before what the tool says: the link, who made it, and why.
+        QCOMPARE(said, "marvane: passed over the environment " + project.environment +
+                           ": a link made by " + strangerName() +
+                           ", who may point it elsewhere at any time\nwarned by the tool\n");
+    } else if (planted) {
         // One line, before what the tool says: the folder, its owner, and why.
         const QString line = environmentRefusal(project.environment);
         QVERIFY2(line.startsWith("marvane: passed over the environment " +
