@@ -1,8 +1,9 @@
 // The tool lookup of a press, with the script eight folders deep and no environment
 // anywhere, against the lookup without a script, which skips the walk; the walk to the
 // user's own environment eight folders up, with the check of whose it is that each
-// environment found costs; and the walk to the environment that Poetry keeps for a
-// project eight folders up. Medians in microseconds, the lookups taken in turn:
+// environment found costs, also for one reached through the user's own link; and the walk
+// to the environment that Poetry keeps for a project eight folders up. Medians in microseconds, the
+// lookups taken in turn:
 //   lookup [ROUNDS]
 #include "findtool.h"
 #include "projectenvironment.h"
@@ -50,7 +51,17 @@ int main(int argc, char *argv[])
     config.open(QIODevice::WriteOnly);
     config.write("home = /usr/bin\n");
     config.close();
-    QFile(programs + "/" + toolExecutableName()).open(QIODevice::WriteOnly);
+    QFile programFile(programs + "/" + toolExecutableName());
+    programFile.open(QIODevice::WriteOnly);
+    programFile.setPermissions(programFile.permissions() | QFile::ExeOwner);
+    programFile.close();
+
+    // The same environment reached through the user's own links, as a .venv that points
+    // at a shared folder of environments: the folder and the tool links of their own.
+    QTemporaryDir linked;
+    const QString linkedScript = deepScript(linked);
+    const QString linkedEnvironment = linked.filePath(".venv");
+    QFile::link(environment, linkedEnvironment);
 
     // A Poetry project at the top, its environment where POETRY_VIRTUALENVS_PATH says,
     // named as Poetry names it.
@@ -74,7 +85,8 @@ int main(int argc, char *argv[])
     poetryConfig.open(QIODevice::WriteOnly);
     poetryConfig.close();
 
-    std::vector<double> walk, withScript, withoutScript, toEnvironment, check, toPoetry;
+    std::vector<double> walk, withScript, withoutScript, toEnvironment, check, linkCheck, toLinked,
+        toPoetry;
     QElapsedTimer timer;
     for (int i = 0; i < rounds; ++i) {
         timer.start();
@@ -93,10 +105,18 @@ int main(int argc, char *argv[])
         const QString refusal = environmentRefusal(environment);
         check.push_back(timer.nsecsElapsed() / 1e3);
         timer.start();
+        const QString linkRefusal = environmentRefusal(linkedEnvironment);
+        linkCheck.push_back(timer.nsecsElapsed() / 1e3);
+        timer.start();
+        const ScriptEnvironment throughLink = scriptEnvironment(linkedScript);
+        toLinked.push_back(timer.nsecsElapsed() / 1e3);
+        timer.start();
         const QString poetrys = projectEnvironment(poetryScript);
         toPoetry.push_back(timer.nsecsElapsed() / 1e3);
         if (!none.isEmpty() || found.program != floor.program || own != environment ||
-            !refusal.isEmpty() || QDir::cleanPath(poetrys) != QDir::cleanPath(poetryEnvironment)) {
+            !refusal.isEmpty() || !linkRefusal.isEmpty() ||
+            throughLink.folder != linkedEnvironment || throughLink.tool.isEmpty() ||
+            QDir::cleanPath(poetrys) != QDir::cleanPath(poetryEnvironment)) {
             std::fprintf(stderr, "lookup: unexpected result (%s)\n", qPrintable(poetrys));
             return 1;
         }
@@ -111,6 +131,9 @@ int main(int argc, char *argv[])
     std::printf("walk to the user's own environment 9 folders up: %.1f us\n",
                 median(toEnvironment));
     std::printf("of which the check of whose it is: %.1f us\n", median(check));
+    std::printf("the check of an environment reached through a link: %.1f us\n", median(linkCheck));
+    std::printf("walk to that environment 9 folders up, through its link: %.1f us\n",
+                median(toLinked));
     std::printf("walk to Poetry's environment of a project 9 folders up: %.1f us\n",
                 median(toPoetry));
     return 0;

@@ -311,8 +311,9 @@ EnvironmentCheck checkEnvironment(const QString &environment)
     const QString shown = QDir::toNativeSeparators(environment);
     QString owner;
     // Each part is reached from what the one before it resolved to: no link is read twice.
-    auto judged = [&](const QString &part) {
-        const TrustedPath result = judgePath(part);
+    auto judged = [&](const QString &part, const TrustedPath *from = nullptr) {
+        const TrustedPath result =
+            from ? judgePath(*from, QFileInfo(part).fileName()) : judgePath(part);
         if (result.verdict != TrustedPath::Refused)
             return result;
         QString line = QLatin1String("marvane: passed over the environment ") + shown;
@@ -339,16 +340,16 @@ EnvironmentCheck checkEnvironment(const QString &environment)
     if (folder.verdict != TrustedPath::Trusted)
         return check;
     owner = folder.owner;
-    const TrustedPath config = judged(folder.path + QLatin1String("/pyvenv.cfg"));
+    const TrustedPath config = judged(folder.path + QLatin1String("/pyvenv.cfg"), &folder);
     if (config.verdict != TrustedPath::Trusted || !QFileInfo(config.path).isFile())
         return check;
     check.found = true;
     const TrustedPath programs =
-        judged(folder.path + QLatin1Char('/') + environmentProgramFolder());
+        judged(folder.path + QLatin1Char('/') + environmentProgramFolder(), &folder);
     if (programs.verdict != TrustedPath::Trusted)
         return check;
     const TrustedPath tool =
-        judged(programs.path + QLatin1Char('/') + toolExecutableName());
+        judged(programs.path + QLatin1Char('/') + toolExecutableName(), &programs);
     const QFileInfo file(tool.path);
     if (tool.verdict == TrustedPath::Trusted && file.isFile() && file.isExecutable())
         check.tool = tool.path;

@@ -10,17 +10,23 @@
 // not sticky). What the links lead to is read once, so `path` is what was judged, and
 // what is to be run. Like Git's safe.directory check, the thing itself must then belong
 // to the user or to the system, and not everyone may write to it.
+// `path` has every link resolved, set when Trusted and when the thing itself is refused;
+// `step` is what was refused (a link or folder on the way, or the thing itself), and
+// `reason` why, a clause that follows it, as "belongs to alice, neither you nor the
+// system"; `owner` is the thing's owner, read as it was judged.
 struct TrustedPath
 {
     enum Verdict { Trusted, Missing, Refused } verdict = Missing;
-    QString path;   // with every link resolved; set when Trusted, and when the thing refused
-    QString step;   // what was refused: a link or a folder on the way, or the thing itself
-    QString reason; // why, a clause that follows `step`, as "belongs to alice, neither you
-                    // nor the system"
-    QString owner;  // the thing's owner, read as it was judged
+    QString path;
+    QString step;
+    QString reason;
+    QString owner;
     bool onTheWay = false; // `step` is a link or folder on the way, not the thing itself
 };
 TrustedPath judgePath(const QString &path);
+// `name`, relative, inside a folder that judgePath has found Trusted: the way to the
+// folder is not judged again, and its links are not read again.
+TrustedPath judgePath(const TrustedPath &folder, const QString &name);
 
 // Who owns a file or folder, as the user knows the account; empty when unknown.
 QString ownerName(const QString &path);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cerrno>
 #include <climits>
@@ -11,11 +12,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Each lookup reads the account database: once an account for a press is plenty.
 static QString accountName(uid_t uid)
 {
+    static QHash<uid_t, QString> known;
+    const auto found = known.constFind(uid);
+    if (found != known.constEnd())
+        return *found;
     const passwd *account = getpwuid(uid);
-    return account ? QFile::decodeName(account->pw_name)
-                   : QLatin1String("uid ") + QString::number(uid);
+    return known[uid] = account ? QFile::decodeName(account->pw_name)
+                                : QLatin1String("uid ") + QString::number(uid);
 }
 
 static bool usersOrSystems(uid_t uid)
@@ -65,7 +71,7 @@ QString text(const QByteArray &path)
 // Each step opens the entry itself, never following it: a link is judged by its own
 // owner before what it names is read from that same link, so no one can swap it between
 // the look and the read.
-TrustedPath judgePath(const QString &path)
+static TrustedPath judge(QByteArray done, QByteArrayList todo)
 {
     TrustedPath result;
     auto refuse = [&](const QByteArray &step, const QString &reason) {
@@ -75,9 +81,9 @@ TrustedPath judgePath(const QString &path)
         result.onTheWay = true;
         return result;
     };
-    QByteArrayList todo = parts(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
-    QByteArray done; // the way so far, without links; empty for the root
-    Handle folder(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // `done` is the way so far, without links; empty for the root.
+    Handle folder(open(done.isEmpty() ? "/" : done.constData(),
+                       O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status;
     if (folder.fd < 0 || fstat(folder.fd, &status) != 0)
         return refuse(done, cannotExamine(errno));
@@ -87,8 +93,8 @@ TrustedPath judgePath(const QString &path)
         if (name == "..") {
             // Up from the folder reached, as the system goes up from a link's target.
             done.truncate(qMax(0, done.lastIndexOf('/')));
-            folder.reset(open(done.isEmpty() ? "/" : done.constData(),
-                              O_PATH | O_DIRECTORY | O_CLOEXEC));
+            folder.reset(
+                open(done.isEmpty() ? "/" : done.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             if (folder.fd < 0 || fstat(folder.fd, &status) != 0)
                 return refuse(done, cannotExamine(errno));
             continue;
@@ -107,7 +113,8 @@ TrustedPath judgePath(const QString &path)
             return refuse(here, cannotExamine(errno));
         if (S_ISLNK(status.st_mode)) {
             if (!usersOrSystems(status.st_uid))
-                return refuse(here, QLatin1String("is a link made by ") + accountName(status.st_uid) +
+                return refuse(here, QLatin1String("is a link made by ") +
+                                        accountName(status.st_uid) +
                                         QLatin1String(", who may point it elsewhere at any time"));
             if (++links > 40)
                 return refuse(here, cannotExamine(ELOOP));
@@ -144,6 +151,17 @@ TrustedPath judgePath(const QString &path)
         result.verdict = TrustedPath::Trusted;
     }
     return result;
+}
+
+TrustedPath judgePath(const QString &path)
+{
+    return judge(QByteArray(), parts(QFile::encodeName(QFileInfo(path).absoluteFilePath())));
+}
+
+TrustedPath judgePath(const TrustedPath &folder, const QString &name)
+{
+    const QByteArray from = QFile::encodeName(folder.path);
+    return judge(from == "/" ? QByteArray() : from, parts(QFile::encodeName(name)));
 }
 
 QString ownerName(const QString &path)

@@ -155,8 +155,8 @@ public:
         reset(CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
                           READ_CONTROL | FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING,
-                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                          nullptr));
         return handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     }
     void reset(HANDLE other = INVALID_HANDLE_VALUE)
@@ -249,7 +249,7 @@ const User &currentUser()
 }
 } // namespace
 
-TrustedPath judgePath(const QString &path)
+static TrustedPath judge(const QString &root, QString done, QStringList todo)
 {
     TrustedPath result;
     auto refuse = [&](const QString &step, const QString &reason) {
@@ -265,14 +265,10 @@ TrustedPath judgePath(const QString &path)
     };
     const User &user = currentUser();
     if (!user.sid)
-        return refuse(path, QStringLiteral("cannot be examined (no user)"));
+        return refuse(done, QStringLiteral("cannot be examined (no user)"));
 
-    QStringList todo;
-    const QString root = splitRoot(
-        QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())), &todo);
-    QString done = root;
     Handle folder;
-    DWORD error = folder.open(done + QLatin1Char('/'));
+    DWORD error = folder.open(done == root ? done + QLatin1Char('/') : done);
     if (error != ERROR_SUCCESS)
         return refuse(done, cannotExamine(error));
     int links = 0;
@@ -294,12 +290,13 @@ TrustedPath judgePath(const QString &path)
             const AccessVerdict verdict = judgeAccess(security.owner, security.list, user.sid,
                                                       user.administrator, AccessRole::Folder);
             if (verdict.kind != AccessVerdict::Trusted)
-                return refuse(done, verdict.sid ? QLatin1String("lets ") + accountName(verdict.sid) +
-                                                      QLatin1String(" delete or rename it or "
-                                                                    "what it holds")
-                                                : QStringLiteral("has no access list, so "
-                                                                 "anyone may rename what it "
-                                                                 "holds"));
+                return refuse(done, verdict.sid
+                                        ? QLatin1String("lets ") + accountName(verdict.sid) +
+                                              QLatin1String(" delete or rename it or "
+                                                            "what it holds")
+                                        : QStringLiteral("has no access list, so "
+                                                         "anyone may rename what it "
+                                                         "holds"));
         }
         const QString here = done + QLatin1Char('/') + name;
         Handle entry;
@@ -323,15 +320,13 @@ TrustedPath judgePath(const QString &path)
             const AccessVerdict verdict = judgeAccess(security.owner, security.list, user.sid,
                                                       user.administrator, AccessRole::Part);
             if (verdict.kind == AccessVerdict::ForeignOwner)
-                return refuse(here, QLatin1String("is a link made by ") +
-                                        accountName(verdict.sid) +
+                return refuse(here, QLatin1String("is a link made by ") + accountName(verdict.sid) +
                                         QLatin1String(", who may point it elsewhere at any time"));
             if (verdict.kind != AccessVerdict::Trusted)
-                return refuse(here,
-                              QLatin1String("is a link that ") +
-                                  (verdict.sid ? accountName(verdict.sid)
-                                               : QStringLiteral("anyone")) +
-                                  QLatin1String(" may point elsewhere at any time"));
+                return refuse(
+                    here, QLatin1String("is a link that ") +
+                              (verdict.sid ? accountName(verdict.sid) : QStringLiteral("anyone")) +
+                              QLatin1String(" may point elsewhere at any time"));
             if (++links > 63)
                 return refuse(here, cannotExamine(ERROR_CANT_RESOLVE_FILENAME));
             const QString target = linkTarget(entry.handle, info.ReparseTag);
@@ -366,8 +361,8 @@ TrustedPath judgePath(const QString &path)
     result.owner = security.owner ? accountName(security.owner) : QString();
     const AccessVerdict verdict =
         judgeAccess(security.owner, security.list, user.sid, user.administrator);
-    result.verdict = verdict.kind == AccessVerdict::Trusted ? TrustedPath::Trusted
-                                                            : TrustedPath::Refused;
+    result.verdict =
+        verdict.kind == AccessVerdict::Trusted ? TrustedPath::Trusted : TrustedPath::Refused;
     if (verdict.kind == AccessVerdict::ForeignOwner)
         result.reason = QLatin1String("belongs to ") + accountName(verdict.sid) +
                         QLatin1String(", neither you nor the system");
@@ -376,6 +371,28 @@ TrustedPath judgePath(const QString &path)
                                     : QStringLiteral("has no access list, so everyone may write "
                                                      "to it");
     return result;
+}
+
+TrustedPath judgePath(const QString &path)
+{
+    QStringList todo;
+    const QString root = splitRoot(
+        QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())), &todo);
+    return judge(root, root, todo);
+}
+
+TrustedPath judgePath(const TrustedPath &folder, const QString &name)
+{
+    QStringList ignored;
+    const QString root = splitRoot(folder.path, &ignored);
+    QStringList todo;
+    for (const QString &part : QDir::fromNativeSeparators(name).split(QLatin1Char('/')))
+        if (!part.isEmpty() && part != QLatin1String("."))
+            todo << part;
+    QString done = folder.path;
+    if (done.endsWith(QLatin1Char('/')))
+        done.chop(1);
+    return judge(root, done, todo);
 }
 
 QString ownerName(const QString &path)

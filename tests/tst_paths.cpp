@@ -570,9 +570,9 @@ void tst_Paths::findTool()
              found.isEmpty() ? QString() : dir.filePath(found));
     QCOMPARE(result.environment, environment.isEmpty() ? QString() : dir.filePath(environment));
     // The environment's own tool, or where its link leads.
-    const QString ownTool = QFileInfo(dir.filePath(environment + "/" + environmentProgramFolder() +
-                                                   "/" + tool))
-                                .canonicalFilePath();
+    const QString ownTool =
+        QFileInfo(dir.filePath(environment + "/" + environmentProgramFolder() + "/" + tool))
+            .canonicalFilePath();
     QCOMPARE(result.fromEnvironment,
              !environment.isEmpty() && !found.isEmpty() && ownTool == dir.filePath(found));
     if (!environment.isEmpty() && !result.fromEnvironment) {
@@ -704,8 +704,8 @@ void tst_Paths::trustedEnvironment_data()
         << QStringList{"open/p/.venv"} << QStringList{"sticky open"} << QString() << "open/p/a.py"
         << "open/p/.venv" << QStringList();
     QTest::newRow("the user's link leading through a folder writable by everyone")
-        << QStringList{"open/x"} << QStringList{"open open", "ownlink p/.venv open/x"}
-        << QString() << "p/a.py" << QString() << QStringList{"p/.venv open way"};
+        << QStringList{"open/x"} << QStringList{"open open", "ownlink p/.venv open/x"} << QString()
+        << "p/a.py" << QString() << QStringList{"p/.venv open way"};
     // The test runs as root: these look as a user who is not.
     QTest::newRow("root's environment, for another user: the system's, taken")
         << QStringList{"p/.venv"} << QStringList() << "nobody"
@@ -788,12 +788,12 @@ void tst_Paths::trustedEnvironment()
 
     QCOMPARE(result.environment, environment.isEmpty() ? QString() : dir.filePath(environment));
     // What runs is where the links lead.
-    QCOMPARE(QDir::fromNativeSeparators(result.program),
-             environment.isEmpty()
-                 ? dir.filePath("bin/" + tool)
-                 : QFileInfo(dir.filePath(environment + "/" + environmentProgramFolder() + "/" +
-                                          tool))
-                       .canonicalFilePath());
+    QCOMPARE(
+        QDir::fromNativeSeparators(result.program),
+        environment.isEmpty()
+            ? dir.filePath("bin/" + tool)
+            : QFileInfo(dir.filePath(environment + "/" + environmentProgramFolder() + "/" + tool))
+                  .canonicalFilePath());
     QCOMPARE(result.passedOver.size(), passedOver.size());
     for (int i = 0; i < passedOver.size(); ++i) {
         // One line: the environment, its owner, the part it failed on and why.
