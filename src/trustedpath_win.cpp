@@ -249,7 +249,7 @@ const User &currentUser()
 }
 } // namespace
 
-static TrustedPath judge(const QString &root, QString done, QStringList todo)
+static TrustedPath judge(QString root, QString done, QStringList todo)
 {
     TrustedPath result;
     auto refuse = [&](const QString &step, const QString &reason) {
@@ -333,17 +333,21 @@ static TrustedPath judge(const QString &root, QString done, QStringList todo)
             if (target.isEmpty())
                 return refuse(here, cannotExamine(GetLastError()));
             QStringList names;
-            if (QDir::isAbsolutePath(target) &&
-                (target.startsWith(QLatin1String("//")) || target.value(1) == QLatin1Char(':'))) {
-                done = splitRoot(QDir::cleanPath(target), &names);
-                error = folder.open(done + QLatin1Char('/'));
-                if (error != ERROR_SUCCESS)
-                    return refuse(done, cannotExamine(error));
+            const bool drive = target.size() > 1 && target.at(1) == QLatin1Char(':');
+            if (drive || target.startsWith(QLatin1String("//"))) {
+                root = splitRoot(QDir::cleanPath(target), &names);
+                done = root;
             } else {
+                // Relative to the link's folder, or to the root of its drive.
+                if (target.startsWith(QLatin1Char('/')))
+                    done = root;
                 for (const QString &part : target.split(QLatin1Char('/')))
                     if (!part.isEmpty() && part != QLatin1String("."))
                         names << part;
             }
+            error = folder.open(done == root ? done + QLatin1Char('/') : done);
+            if (error != ERROR_SUCCESS)
+                return refuse(done, cannotExamine(error));
             todo = names + todo;
             continue;
         }

@@ -266,6 +266,7 @@ inline bool handToStranger(const QString &path)
 inline bool letEveryoneWrite(const QString &path, bool sticky = false)
 {
 #ifdef Q_OS_WIN
+    Q_UNUSED(sticky);
     const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
     PACL list = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;

@@ -1162,6 +1162,9 @@ void tst_Paths::judgeAccess_data()
     QTest::addColumn<bool>("administrator"); // the user's token holds Administrators
     QTest::addColumn<int>("verdict");
     QTest::addColumn<QString>("sid"); // the owner or the group that the verdict names
+    // A part of the environment or a link on the way (a junction or symbolic link, judged
+    // as the reparse point itself), or a folder on the way.
+    QTest::addColumn<int>("role");
 
     const QString installer = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
     // A folder in the user's profile.
@@ -1170,43 +1173,75 @@ void tst_Paths::judgeAccess_data()
     const int trusted = AccessVerdict::Trusted;
     const int foreign = AccessVerdict::ForeignOwner;
     const int writable = AccessVerdict::WritableByOthers;
-    QTest::newRow("the user's, in the profile") << "O:user" + profile << false << trusted << "";
+    const int renamable = AccessVerdict::RenamableByOthers;
+    const int part = int(AccessRole::Part);
+    const int way = int(AccessRole::Folder);
+    QTest::newRow("the user's, in the profile")
+        << "O:user" + profile << false << trusted << "" << part;
     QTest::newRow("the user's, Everyone may read and run")
-        << "O:user" + profile + "(A;;0x1200a9;;;WD)" << false << trusted << "";
-    QTest::newRow("another user's") << "O:other" + profile << false << foreign << "other";
+        << "O:user" + profile + "(A;;0x1200a9;;;WD)" << false << trusted << "" << part;
+    QTest::newRow("another user's") << "O:other" + profile << false << foreign << "other" << part;
     QTest::newRow("another user's, for an administrator")
-        << "O:other" + profile << true << foreign << "other";
-    QTest::newRow("SYSTEM's") << "O:SY" + profile << false << trusted << "";
+        << "O:other" + profile << true << foreign << "other" << part;
+    QTest::newRow("SYSTEM's") << "O:SY" + profile << false << trusted << "" << part;
     QTest::newRow("TrustedInstaller's, as in Program Files")
         << "O:" + installer + "D:(A;;FA;;;" + installer + ")(A;;" + modify + ";;;SY)(A;;" + modify +
                ";;;BA)(A;;0x1200a9;;;BU)"
-        << false << trusted << "";
+        << false << trusted << "" << part;
     QTest::newRow("Administrators', the user elevated")
-        << "O:BA" + profile << true << trusted << "";
+        << "O:BA" + profile << true << trusted << "" << part;
     QTest::newRow("Administrators', the user not a member or not elevated")
-        << "O:BA" + profile << false << foreign << "S-1-5-32-544";
+        << "O:BA" + profile << false << foreign << "S-1-5-32-544" << part;
     QTest::newRow("Everyone may write")
-        << "O:user" + profile + "(A;;FA;;;WD)" << false << writable << "S-1-1-0";
+        << "O:user" + profile + "(A;;FA;;;WD)" << false << writable << "S-1-1-0" << part;
     // What a folder that a standard user makes in C:\ inherits.
     QTest::newRow("Authenticated Users may modify")
-        << "O:user" + profile + "(A;;" + modify + ";;;AU)" << false << writable << "S-1-5-11";
+        << "O:user" + profile + "(A;;" + modify + ";;;AU)" << false << writable << "S-1-5-11"
+        << part;
     QTest::newRow("Users may add folders")
-        << "O:user" + profile + "(A;;0x1200ad;;;BU)" << false << writable << "S-1-5-32-545";
+        << "O:user" + profile + "(A;;0x1200ad;;;BU)" << false << writable << "S-1-5-32-545" << part;
     QTest::newRow("Users may change its access list")
-        << "O:user" + profile + "(A;;0x1600a9;;;BU)" << false << writable << "S-1-5-32-545";
+        << "O:user" + profile + "(A;;0x1600a9;;;BU)" << false << writable << "S-1-5-32-545" << part;
     QTest::newRow("Everyone's generic write")
-        << "O:user" + profile + "(A;;GW;;;WD)" << false << writable << "S-1-1-0";
+        << "O:user" + profile + "(A;;GW;;;WD)" << false << writable << "S-1-1-0" << part;
     // C:\'s own entry for Authenticated Users, for what is made inside it.
     QTest::newRow("an entry only for what is made inside")
-        << "O:user" + profile + "(A;OICIIO;" + modify + ";;;AU)" << false << trusted << "";
+        << "O:user" + profile + "(A;OICIIO;" + modify + ";;;AU)" << false << trusted << "" << part;
     QTest::newRow("write denied to Everyone before Users are granted it")
         << "O:userD:(D;;0x116;;;WD)(A;;FA;;;SY)(A;;FA;;;user)(A;;0x1201bf;;;BU)" << false << trusted
-        << "";
+        << "" << part;
     QTest::newRow("another user may write: only the broad groups count")
-        << "O:user" + profile + "(A;;FA;;;other)" << false << trusted << "";
-    QTest::newRow("no access list at all") << "O:user" << false << writable << "";
+        << "O:user" + profile + "(A;;FA;;;other)" << false << trusted << "" << part;
+    QTest::newRow("no access list at all") << "O:user" << false << writable << "" << part;
     QTest::newRow("another user's, with no access list")
-        << "O:other" << false << foreign << "other";
+        << "O:other" << false << foreign << "other" << part;
+    // Links: a junction or symbolic link is judged by its own owner and access list, not
+    // by its target's.
+    QTest::newRow("a junction of another account")
+        << "O:other" + profile << false << foreign << "other" << part;
+    QTest::newRow("a symbolic link of the user's")
+        << "O:user" + profile << false << trusted << "" << part;
+    QTest::newRow("a junction of SYSTEM's") << "O:SY" + profile << false << trusted << "" << part;
+    QTest::newRow("a junction of the user's that Users may change")
+        << "O:user" + profile + "(A;;0x1201bf;;;BU)" << false << writable << "S-1-5-32-545" << part;
+    QTest::newRow("a part that every signed-in user may write to")
+        << "O:user" + profile + "(A;;0x1201bf;;;IU)" << false << writable << "S-1-5-4" << part;
+    // Folders on the way: whoever owns them, the broad groups may not delete or rename
+    // them or what they hold.
+    QTest::newRow("a folder on the way where Users may delete children")
+        << "O:user" + profile + "(A;;0x1200e9;;;BU)" << false << renamable << "S-1-5-32-545" << way;
+    QTest::newRow("a folder on the way that Authenticated Users may delete")
+        << "O:user" + profile + "(A;;0x1301bf;;;AU)" << false << renamable << "S-1-5-11" << way;
+    QTest::newRow("a folder on the way whose list every signed-in user may change")
+        << "O:user" + profile + "(A;;0x1600a9;;;IU)" << false << renamable << "S-1-5-4" << way;
+    QTest::newRow("C:\\, where Authenticated Users may only add folders")
+        << "O:" + installer + "D:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)(A;;0x4;;;AU)" +
+               "(A;OICIIO;" + modify + ";;;AU)"
+        << false << trusted << "" << way;
+    QTest::newRow("a folder on the way of another account's, where others only read")
+        << "O:other" + profile + "(A;;0x1200a9;;;BU)" << false << trusted << "" << way;
+    QTest::newRow("a folder on the way with no access list")
+        << "O:user" << false << renamable << "" << way;
 }
 
 void tst_Paths::judgeAccess()
@@ -1215,6 +1250,7 @@ void tst_Paths::judgeAccess()
     QFETCH(bool, administrator);
     QFETCH(int, verdict);
     QFETCH(QString, sid);
+    QFETCH(int, role);
 
     const QString user = "S-1-5-21-1004336348-1177238915-682003330-1001";
     const QString other = "S-1-5-21-1004336348-1177238915-682003330-1002";
@@ -1235,7 +1271,7 @@ void tst_Paths::judgeAccess()
     QVERIFY(ConvertStringSidToSidW(reinterpret_cast<const wchar_t *>(user.utf16()), &userSid));
 
     const AccessVerdict result =
-        ::judgeAccess(owner, present ? list : nullptr, userSid, administrator);
+        ::judgeAccess(owner, present ? list : nullptr, userSid, administrator, AccessRole(role));
 
     QString named;
     wchar_t *text = nullptr;
