@@ -19,6 +19,9 @@
 
 #ifdef Q_OS_WIN
 #include <sddl.h>
+#include <winioctl.h>
+
+#include <vector>
 #endif
 
 static const QString tool = toolFileName();
@@ -48,6 +51,8 @@ private slots:
 #ifdef Q_OS_WIN
     void judgeAccess_data();
     void judgeAccess();
+    void windowsLinks_data();
+    void windowsLinks();
 #endif
 
 private:
@@ -1283,6 +1288,81 @@ void tst_Paths::judgeAccess()
     LocalFree(security);
     QCOMPARE(int(result.kind), verdict);
     QCOMPARE(named, sid);
+}
+#endif
+
+#ifdef Q_OS_WIN
+// A junction from `link` to `target`, as mklink /J makes it.
+static bool makeJunction(const QString &link, const QString &target)
+{
+    const std::wstring native = QDir::toNativeSeparators(link).toStdWString();
+    if (!CreateDirectoryW(native.c_str(), nullptr))
+        return false;
+    const std::wstring print = QDir::toNativeSeparators(target).toStdWString();
+    const std::wstring substitute = L"\\??\\" + print;
+    const WORD substituteSize = WORD(substitute.size() * sizeof(wchar_t));
+    const WORD printSize = WORD(print.size() * sizeof(wchar_t));
+    std::vector<BYTE> buffer(8 + 8 + substituteSize + printSize + 2 * sizeof(wchar_t));
+    auto words = reinterpret_cast<WORD *>(buffer.data() + 8);
+    *reinterpret_cast<DWORD *>(buffer.data()) = IO_REPARSE_TAG_MOUNT_POINT;
+    reinterpret_cast<WORD *>(buffer.data())[2] = WORD(buffer.size() - 8);
+    words[0] = 0;
+    words[1] = substituteSize;
+    words[2] = substituteSize + sizeof(wchar_t);
+    words[3] = printSize;
+    memcpy(buffer.data() + 16, substitute.c_str(), substituteSize + sizeof(wchar_t));
+    memcpy(buffer.data() + 16 + words[2], print.c_str(), printSize + sizeof(wchar_t));
+    const HANDLE handle =
+        CreateFileW(native.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD done = 0;
+    const bool made = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                                      DWORD(buffer.size()), nullptr, 0, &done, nullptr);
+    CloseHandle(handle);
+    return made;
+}
+
+void tst_Paths::windowsLinks_data()
+{
+    // The user's own link as the project's .venv, to an environment of the user's
+    // elsewhere: taken, and its tool started where the link leads.
+    QTest::addColumn<bool>("junction"); // else a directory symbolic link
+
+    QTest::newRow("a junction") << true;
+    QTest::newRow("a symbolic link") << false;
+}
+
+void tst_Paths::windowsLinks()
+{
+    QFETCH(bool, junction);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    QVERIFY(makeEnvironment(dir, "envs/x", "home = C:\\Python311\n", true));
+    QVERIFY(dir.mkpath("p"));
+    const QString link = dir.filePath("p/.venv");
+    const QString target = dir.filePath("envs/x");
+    if (junction)
+        makeJunction(link, target);
+    else
+        CreateSymbolicLinkW(
+            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(link).utf16()),
+            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
+            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = GetFileAttributesW(
+        reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(link).utf16()));
+    // Wine 8 answers both calls without making anything, and shows a Linux link as the
+    // folder that it leads to: there is no reparse point to judge.
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        QSKIP("this system made no reparse point (Wine 8 makes neither junctions nor symbolic "
+              "links)");
+    const FoundTool result = ::findTool(dir.filePath("p/a.py"));
+    QCOMPARE(result.passedOver, QStringList());
+    QCOMPARE(result.environment, link);
+    QCOMPARE(QDir::fromNativeSeparators(result.program),
+             target + "/" + environmentProgramFolder() + "/" + tool);
 }
 #endif
 
