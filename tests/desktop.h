@@ -18,6 +18,32 @@
 #include <pwd.h>
 #include <unistd.h>
 
+// The processes whose command line (its arguments joined by spaces) matches `commandLine`
+// and, unless `tag` is empty, whose environment holds `tag` (NAME=value): this test's own,
+// not those of another test or run beside it.
+inline QList<qint64> ownProcesses(const QRegularExpression &commandLine, const QByteArray &tag)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile arguments("/proc/" + entry + "/cmdline");
+        QFile environment("/proc/" + entry + "/environ");
+        if (!arguments.open(QIODevice::ReadOnly) || !environment.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray line = arguments.readAll();
+        while (line.endsWith('\0'))
+            line.chop(1);
+        line.replace('\0', ' ');
+        if (commandLine.match(QString::fromLocal8Bit(line)).hasMatch() &&
+            (tag.isEmpty() || environment.readAll().split('\0').contains(tag)))
+            found << pid;
+    }
+    return found;
+}
+
 // A desktop of a test's own, and a session bus as a desktop has, with the tools to look
 // and act with and a real file manager to drag files from. Programs started with
 // `environment` run on it. The session is X11 (Xvfb, the standard X tools, PCManFM) or,

@@ -689,13 +689,19 @@ void tst_Desktop::fromTheMenu()
         environment.insert("TERMINAL", terminal);
     // GNOME's terminal refuses a locale that is not UTF-8, as a desktop session's is.
     environment.insert("LANG", "C.UTF-8");
+    // This run's own: a host's hand-over socket lies in the desktop's runtime folder, and
+    // the program has the tool's record folder in its environment.
+    const QString hostPattern =
+        "--marvane-terminal-host " + QRegularExpression::escape(dir.filePath("run") + "/");
     const auto hosts = [&] {
-        return run("pgrep", {"-f", "--", "--marvane-terminal-host"}).trimmed();
+        QStringList found;
+        for (const qint64 host : ownProcesses(QRegularExpression(hostPattern), QByteArray()))
+            found << QString::number(host);
+        return found.join('\n');
     };
     const auto terminalWindow = [&] {
         return windows.isEmpty() ? QString() : desktop.appWindow(windows);
     };
-    const QString before = run("pgrep", {"-x", "marvane"});
 
     QProcess launch;
     launch.setProcessEnvironment(environment);
@@ -713,16 +719,17 @@ void tst_Desktop::fromTheMenu()
     qint64 pid = 0;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            for (const QString &line : run("pgrep", {"-x", "marvane"}).split('\n'))
-                if (!line.isEmpty() && !before.split('\n').contains(line))
-                    pid = line.toLongLong();
+            const QList<qint64> started = ownProcesses(QRegularExpression("(^|/)marvane$"),
+                                                       "RECORDER_OUT=" + record.toLocal8Bit());
+            pid = started.isEmpty() ? 0 : started.first();
             return pid != 0;
         },
         15000));
     const QString tools = QFileInfo(root.path()).fileName() + "/menu/bin/pyinstaller";
     const auto stop = qScopeGuard([&] {
         kill(pid_t(pid), SIGKILL);
-        run("pkill", {"-f", "--", "--marvane-terminal-host"});
+        for (const QString &host : hosts().split('\n', Qt::SkipEmptyParts))
+            kill(pid_t(host.toLongLong()), SIGKILL);
         run("pkill", {"-f", tools});
     });
     const QString second = desktop.awaitWindow("^Marvane-0\\.4$", 30000, pid);

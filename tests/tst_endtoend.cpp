@@ -216,8 +216,10 @@ QString tst_EndToEnd::wineRun(const QStringList &arguments, int timeout)
 // wrong, with the tool's log.
 QString tst_EndToEnd::windowsBuild(QProcess &marvane, const QString &built, QString *log)
 {
+    // In this test's Wine prefix: another test's beside it is not this one's.
+    const QByteArray prefix = "WINEPREFIX=" + qgetenv("WINEPREFIX");
     const auto toolRuns = [&] {
-        return !desktop.run("pgrep", {"-f", "pyinstaller\\.exe"}).isEmpty();
+        return !ownProcesses(QRegularExpression("pyinstaller\\.exe"), prefix).isEmpty();
     };
     // Seen from the first poll on, or over before it.
     const bool seen = QTest::qWaitFor(toolRuns, 10000);
@@ -259,8 +261,9 @@ QString tst_EndToEnd::failedInConsole(const QString &window)
                                  "marvane: pyinstaller ended with exit status 1; press Enter"})
         if (!text.contains(expected))
             return QString("the console lacks \"%1\":\n%2").arg(expected, text);
+    const QByteArray prefix = "WINEPREFIX=" + qgetenv("WINEPREFIX");
     const auto hostRuns = [&] {
-        return !desktop.run("pgrep", {"-f", "marvane-console"}).isEmpty();
+        return !ownProcesses(QRegularExpression("marvane-console"), prefix).isEmpty();
     };
     if (!hostRuns())
         return "the console's process is not marvane.exe's copy";
