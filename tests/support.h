@@ -461,6 +461,18 @@ inline QString managedPython()
 #endif
 }
 
+// The version of that Python, as X.Y: the system's, which need not be Debian 12's 3.11.
+inline QString managedPythonVersion()
+{
+    static const QString version = [] {
+        QProcess python;
+        python.start(managedPython(), {"-c", "import sys; print('%d.%d' % sys.version_info[:2])"});
+        python.waitForFinished(60000);
+        return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    }();
+    return version;
+}
+
 // Runs the real manager in a project folder, as its user would there; whether it
 // succeeded, and its last line of output.
 inline bool runManager(const QString &manager, const QString &folder, const QStringList &arguments,
@@ -526,10 +538,12 @@ inline QString writeFile(const QString &path, const QByteArray &content)
 inline QByteArray projectFile(const QString &manager, const QString &name)
 {
     if (manager == "pipenv")
-        return "[packages]\n\n[requires]\npython_version = \"3.11\"\n";
+        return "[packages]\n\n[requires]\npython_version = \"" + managedPythonVersion().toUtf8() +
+               "\"\n";
     QByteArray text = "[project]\nname = \"" + name.toUtf8() + "\"\nversion = \"0.1.0\"\n";
     if (manager == "poetry")
-        return text + "requires-python = \">=3.11\"\n\n[tool.poetry]\npackage-mode = false\n";
+        return text + "requires-python = \">=" + managedPythonVersion().toUtf8() +
+               "\"\n\n[tool.poetry]\npackage-mode = false\n";
     return text +
            "\n[build-system]\nrequires = [\"hatchling\"]\nbuild-backend = \"hatchling.build\"\n"
            "\n[tool.hatch.envs.default]\nskip-install = true\n";

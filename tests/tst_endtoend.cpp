@@ -316,6 +316,14 @@ void tst_EndToEnd::windowsPackage_data()
         << "png";
 }
 
+// The top folder of a Linux path made on drive C: a link to the Linux one, so that the
+// path without a drive names the same file there.
+static bool linkOnC(const QDir &c, const QString &path)
+{
+    const QString top = path.section('/', 1, 1);
+    return QFileInfo(c.filePath(top)).isSymLink() || QFile::link("/" + top, c.filePath(top));
+}
+
 void tst_EndToEnd::windowsPackage()
 {
     QFETCH(QString, start);
@@ -394,7 +402,8 @@ void tst_EndToEnd::windowsPackage()
         pyproject.write("[project]\nname = \"greeting\"\nversion = \"0.1.0\"\n"
                         "requires-python = \">=3.11\"\n\n[tool.poetry]\npackage-mode = false\n");
         pyproject.close();
-        QVERIFY(QFileInfo(c.filePath("tmp")).isSymLink() || QFile::link("/tmp", c.filePath("tmp")));
+        // Reached from C: through a link to the Linux folder at the top of the case's own.
+        QVERIFY(linkOnC(c, dir.path()));
         const QString registered = "C:\\users\\" + QFileInfo(profile).fileName() +
                                    "\\AppData\\Local\\Programs\\Python\\Python311\\python.exe";
         const QString onC = "C:" + QDir::toNativeSeparators(project);
@@ -483,8 +492,9 @@ void tst_EndToEnd::windowsPackage()
         wineRun({installer, "/S"});
         work = profile + "/Documents/Marvane";
         // The installed program works on drive C:, where the drive-less Linux path of a
-        // drop from the Linux file manager lands: C:'s /tmp is made the Linux one, once.
-        QVERIFY(QFileInfo(c.filePath("tmp")).isSymLink() || QFile::link("/tmp", c.filePath("tmp")));
+        // drop from the Linux file manager lands: the top folder of the case's own (/tmp,
+        // or where TMPDIR says) is made on C: the Linux one, once.
+        QVERIFY(linkOnC(c, dir.path()));
         marvane.start("wine", {"start", "C:\\users\\" + QFileInfo(profile).fileName() +
                                             "\\AppData\\Roaming\\Microsoft\\Windows\\Start "
                                             "Menu\\Programs\\Marvane\\Marvane.lnk"});

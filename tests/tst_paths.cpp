@@ -62,8 +62,41 @@ private:
     QByteArray poetryRecord;    // the envs.toml that Poetry wrote for its project there
 };
 
+// What the manager rows need and this machine lacks, or empty.
+static QString missingManagers()
+{
+    QStringList missing;
+#ifdef Q_OS_WIN
+    if (QByteArray(WINDOWS_PYTHON).isEmpty())
+        missing << "a Windows Python to run the managers with (MARVANE_WINDOWS_PYTHON)";
+    if (!QFileInfo(MANAGERS_SITE "/poetry").isDir())
+        missing << "Poetry, Pipenv and Hatch in " MANAGERS_DIR;
+#else
+    for (const char *manager : {"poetry", "pipenv", "hatch"})
+        if (!QFileInfo(QString(MANAGERS_DIR "/bin/") + manager).isExecutable())
+            return "Poetry, Pipenv and Hatch in " MANAGERS_DIR;
+#endif
+    return missing.join(", ");
+}
+
 void tst_Paths::initTestCase()
 {
+    // Said once: each row that needs what is missing is skipped.
+    QStringList missing;
+    if (!missingManagers().isEmpty())
+        missing << missingManagers();
+#ifndef Q_OS_WIN
+    if (geteuid() != 0 || !getpwnam(strangerName().toLocal8Bit().constData()))
+        missing << "root and the account " + strangerName();
+#endif
+    if (!missing.isEmpty()) {
+        const QString line = "not here: " + missing.join("; ") +
+                             "; tests/run installs them, and the rows that need them are skipped";
+        // Where the whole suite runs, nothing may be proved less.
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL(qPrintable(line));
+        qWarning().noquote() << line;
+    }
 #ifdef Q_OS_LINUX
     // The link rows judge each link themselves, whether the system follows another
     // user's link in a sticky folder or not; this tells which it was.
@@ -892,10 +925,8 @@ void tst_Paths::managerEnvironment()
     QFETCH(QString, folder);
     QFETCH(QString, name);
     QFETCH(QString, setting);
-#ifdef Q_OS_WIN
-    if (QByteArray(WINDOWS_PYTHON).isEmpty())
-        QSKIP("no Windows Python to run the managers with (MARVANE_WINDOWS_PYTHON)");
-#endif
+    if (!missingManagers().isEmpty())
+        QSKIP("needs the project managers, named at the start");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString root = QFileInfo(dir.path()).canonicalFilePath();
@@ -1059,10 +1090,8 @@ void tst_Paths::projectFiles()
     QFETCH(QString, manager);
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
-#ifdef Q_OS_WIN
-    if (manager == "poetry" && QByteArray(WINDOWS_PYTHON).isEmpty())
-        QSKIP("no Windows Python to run Poetry with (MARVANE_WINDOWS_PYTHON)");
-#endif
+    if (manager == "poetry" && !missingManagers().isEmpty())
+        QSKIP("needs Poetry, named at the start");
     // The projects stay from row to row: Poetry makes its environment once.
     QVERIFY(filesFixture.isValid());
     const QString root = QFileInfo(filesFixture.path()).canonicalFilePath();
@@ -1115,13 +1144,14 @@ void tst_Paths::poetryPythons_data()
     QTest::addColumn<QString>("recorded");   // the minor version in envs.toml, or none
     QTest::addColumn<QString>("expected");
 
-    // Poetry's own is for 3.11, the tests' Python.
-    QTest::newRow("the newest, by number") << QStringList{"3.9", "3.12"} << QString() << "3.12";
-    QTest::newRow("the newest of an older") << QStringList{"3.9"} << QString() << "3.11";
-    QTest::newRow("the recorded one over a newer") << QStringList{"3.12"} << "3.11"
-                                                   << "3.11";
-    QTest::newRow("the recorded older one") << QStringList{"3.9", "3.12"} << "3.9"
-                                            << "3.9";
+    // Poetry's own is for the tests' Python, "own"; "older" is 3.9, "newer" the minor
+    // version after the own: 3.9 sorts after 3.1x as text, not as a number.
+    QTest::newRow("the newest, by number") << QStringList{"older", "newer"} << QString() << "newer";
+    QTest::newRow("the newest of an older") << QStringList{"older"} << QString() << "own";
+    QTest::newRow("the recorded one over a newer") << QStringList{"newer"} << "own"
+                                                   << "own";
+    QTest::newRow("the recorded older one") << QStringList{"older", "newer"} << "older"
+                                            << "older";
 }
 
 void tst_Paths::poetryPythons()
@@ -1129,10 +1159,17 @@ void tst_Paths::poetryPythons()
     QFETCH(QStringList, others);
     QFETCH(QString, recorded);
     QFETCH(QString, expected);
-#ifdef Q_OS_WIN
-    if (QByteArray(WINDOWS_PYTHON).isEmpty())
-        QSKIP("no Windows Python to run Poetry with (MARVANE_WINDOWS_PYTHON)");
-#endif
+    if (!missingManagers().isEmpty())
+        QSKIP("needs the project managers, named at the start");
+    const QString version = managedPythonVersion();
+    const QString newer = "3." + QString::number(version.section('.', 1).toInt() + 1);
+    const auto minor = [&](const QString &name) {
+        return name == "own" ? version : name == "newer" ? newer : name == "older" ? "3.9" : name;
+    };
+    for (QString &other : others)
+        other = minor(other);
+    recorded = minor(recorded);
+    expected = minor(expected);
     QVERIFY(filesFixture.isValid());
     const QString root = QFileInfo(filesFixture.path()).canonicalFilePath();
     ScopedVariables variables;
@@ -1140,8 +1177,8 @@ void tst_Paths::poetryPythons()
     const QString project = poetryProject(variables);
     QVERIFY(!project.isEmpty());
     const QString own = poetryEnvironment(project);
-    QVERIFY2(own.endsWith("-py3.11"), qPrintable(own));
-    const QString base = own.chopped(4);
+    QVERIFY2(own.endsWith("-py" + version), qPrintable(own));
+    const QString base = own.chopped(version.size());
     const auto remove = qScopeGuard([&] {
         for (const QString &other : others)
             QDir(base + other).removeRecursively();
