@@ -2,7 +2,9 @@
 #define TESTS_DESKTOP_H
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -347,13 +349,15 @@ public:
         } else {
             return "no such file manager: " + manager;
         }
+        QString managerWindow;
         if (wayland) {
             // sway floats it at the top left, 640 x 480 (see startWayland).
-            if (awaitWindow(".", 15000, fileManager.processId()).isEmpty())
+            managerWindow = awaitWindow(".", 15000, fileManager.processId());
+            if (managerWindow.isEmpty())
                 return manager + " did not open";
         } else {
             // By class: in a C locale GTK leaves a non-ASCII title out of WM_NAME.
-            const QString managerWindow =
+            managerWindow =
                 run("xdotool", {"search", "--sync", "--onlyvisible", "--classname", manager}, 30000)
                     .trimmed()
                     .split('\n')
@@ -363,7 +367,11 @@ public:
             moveWindow(managerWindow, QPoint(0, 0));
             run("xdotool", {"windowsize", "--sync", managerWindow, "640", "480"});
         }
+        // Until the folder is shown: on a busy machine Dolphin took longer than any fixed
+        // wait, and the hand then grabbed nothing.
         QTest::qWait(manager == "dolphin" ? 2000 : 1000);
+        if (!awaitDrawn(managerWindow, wayland ? QPoint() : from))
+            return manager + " did not show the folder's file";
         // The hand moves the file to `to` in ten steps.
         QList<QPoint> path;
         for (int step = 1; step <= 10; ++step)
@@ -398,11 +406,49 @@ public:
         return QString();
     }
 
+    // Until a window looks the same twice, a quarter of a second apart, and, when `at` is
+    // given (X11, the window at the top left), something other than the background is
+    // drawn there: a file's icon. Whether it came to that within 30 s.
+    bool awaitDrawn(const QString &window, const QPoint &at) const
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("look.png");
+        QImage last;
+        QElapsedTimer waited;
+        waited.start();
+        while (!waited.hasExpired(30000)) {
+            QFile::remove(file);
+            screenshot(window, file);
+            const QImage look(file);
+            if (!look.isNull() && look == last && (at.isNull() || drawnAt(look, at)))
+                return true;
+            last = look;
+            QTest::qWait(250);
+        }
+        return false;
+    }
+
     const bool wayland;
     const int outputScale;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 
 private:
+    // Whether the square of 17 pixels around `at` holds a colour other than that of the
+    // point below it, where an empty view shows its background.
+    static bool drawnAt(const QImage &look, const QPoint &at)
+    {
+        const QPoint empty = at + QPoint(0, 150);
+        if (!look.rect().contains(empty))
+            return true;
+        const QRgb background = look.pixel(empty);
+        for (int dy = -8; dy <= 8; ++dy)
+            for (int dx = -8; dx <= 8; ++dx)
+                if (look.rect().contains(at + QPoint(dx, dy)) &&
+                    look.pixel(at + QPoint(dx, dy)) != background)
+                    return true;
+        return false;
+    }
+
     static QString readFile(const QString &name)
     {
         QFile file(name);

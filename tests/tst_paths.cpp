@@ -32,6 +32,7 @@ class tst_Paths : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void boxPaths_data();
     void boxPaths();
     void desktopDistFolder_data();
@@ -104,6 +105,23 @@ void tst_Paths::initTestCase()
     if (setting.open(QIODevice::ReadOnly))
         qInfo("fs.protected_symlinks = %s", setting.readAll().trimmed().constData());
 #endif
+}
+
+// ctest runs the table in parts side by side (MARVANE_PATHS_PART): the rows of each
+// manager, which run it, and the others.
+void tst_Paths::init()
+{
+    const QString part = qEnvironmentVariable("MARVANE_PATHS_PART");
+    if (part.isEmpty())
+        return;
+    const QByteArray function = QTest::currentTestFunction();
+    QString row = "other";
+    if (function == "managerEnvironment" || function == "projectFiles")
+        row = QString::fromUtf8(QTest::currentDataTag()).section(',', 0, 0);
+    else if (function == "poetryPythons")
+        row = "poetry";
+    if (row != part)
+        QSKIP(qPrintable("in the part " + row));
 }
 
 void tst_Paths::boxPaths_data()
