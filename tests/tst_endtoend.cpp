@@ -22,6 +22,7 @@ class tst_EndToEnd : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanupTestCase();
     void package_data();
     void package();
@@ -65,6 +66,21 @@ void tst_EndToEnd::initTestCase()
         QFAIL(qPrintable("no pyinstaller in \"" + toolDir +
                          "\": run tests/run, which installs it from PyPI"));
     qputenv("PATH", QFile::encodeName(toolDir) + ':' + qgetenv("PATH"));
+}
+
+// The Windows rows that make a project environment take minutes each: ctest runs them
+// beside the rest, each part (MARVANE_ENDTOEND_PART) in a Wine prefix of its own.
+void tst_EndToEnd::init()
+{
+    const QString part = qEnvironmentVariable("MARVANE_ENDTOEND_PART");
+    if (part.isEmpty())
+        return;
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    const QString row = tag.contains("the script's .venv")     ? "venv"
+                        : tag.contains("Poetry's environment") ? "poetry"
+                                                               : "rest";
+    if (row != part)
+        QSKIP(qPrintable("in the part " + row));
 }
 
 void tst_EndToEnd::cleanupTestCase()
