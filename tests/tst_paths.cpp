@@ -107,19 +107,21 @@ void tst_Paths::initTestCase()
 #endif
 }
 
-// ctest runs the table in parts side by side (MARVANE_PATHS_PART): the rows of each
-// manager, which run it, and the others.
+// ctest runs the table in parts side by side (MARVANE_PATHS_PART): the environments that
+// each manager makes, the rows that read the files of Poetry's project, which Poetry
+// makes an environment for, and the others.
 void tst_Paths::init()
 {
     const QString part = qEnvironmentVariable("MARVANE_PATHS_PART");
     if (part.isEmpty())
         return;
     const QByteArray function = QTest::currentTestFunction();
+    const QString manager = QString::fromUtf8(QTest::currentDataTag()).section(',', 0, 0);
     QString row = "other";
-    if (function == "managerEnvironment" || function == "projectFiles")
-        row = QString::fromUtf8(QTest::currentDataTag()).section(',', 0, 0);
-    else if (function == "poetryPythons")
-        row = "poetry";
+    if (function == "managerEnvironment")
+        row = manager;
+    else if (function == "poetryPythons" || (function == "projectFiles" && manager == "poetry"))
+        row = "poetry-files";
     if (row != part)
         QSKIP(qPrintable("in the part " + row));
 }
