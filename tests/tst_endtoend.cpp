@@ -68,17 +68,21 @@ void tst_EndToEnd::initTestCase()
     qputenv("PATH", QFile::encodeName(toolDir) + ':' + qgetenv("PATH"));
 }
 
-// The Windows rows that make a project environment take minutes each: ctest runs them
-// beside the rest, each part (MARVANE_ENDTOEND_PART) in a Wine prefix of its own.
+// The rows that make a project environment take minutes each: ctest runs them beside the
+// rest (MARVANE_ENDTOEND_PART), under Wine each part in a prefix of its own; on Linux the
+// rows whose environment a manager makes are a part.
 void tst_EndToEnd::init()
 {
     const QString part = qEnvironmentVariable("MARVANE_ENDTOEND_PART");
     if (part.isEmpty())
         return;
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
-    const QString row = tag.contains("the script's .venv")     ? "venv"
-                        : tag.contains("Poetry's environment") ? "poetry"
-                                                               : "rest";
+    const QString row =
+        tag.contains("the script's .venv")     ? "venv"
+        : tag.contains("Poetry's environment") ? "poetry"
+        : QByteArray(QTest::currentTestFunction()) == "package" && tag.endsWith("'s environment")
+            ? "managers"
+            : "rest";
     if (row != part)
         QSKIP(qPrintable("in the part " + row));
 }
