@@ -765,12 +765,14 @@ void tst_Desktop::fromTheMenu()
         return;
     }
     QString shown;
+    // As long as the program gives a terminal to start its host (a terminal server's first
+    // start): on a busy machine GNOME's server took more than 20 s, and its window came.
     QVERIFY2(QTest::qWaitFor(
                  [&] {
                      shown = terminalWindow();
                      return !shown.isEmpty();
                  },
-                 20000),
+                 35000),
              qPrintable("no terminal window for the run; the tool's record: " +
                         QDir(record).entryList(QDir::Files).join(' ') + "\nthe program's log:\n" +
                         readAll(log)));
