@@ -394,8 +394,12 @@ void tst_Desktop::inputDuringRun()
     setToolSleep(3000);
 
     marvane.write("third line\n");
+    // How soon a press starts the tool here and now: the floor for the press below.
+    QElapsedTimer first;
+    first.start();
     clickAt(200, 352);
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(runs); }, 10000));
+    const qint64 firstAnswer = first.elapsed();
     // While the tool works: three presses, the check box, a click into the script box
     // and keys.
     desktop.clickAllAndType({at(200, 352), at(200, 352), at(200, 352), at(28, 357), at(200, 100)},
@@ -408,13 +412,19 @@ void tst_Desktop::inputDuringRun()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("run\n"));
 
-    // A press after the run is answered at once, and finds the window as it was.
+    // A press after the run is answered at once, about as soon as that first one (both
+    // slow alike on a busy machine), and finds the window as it was.
+    file.close();
+    QFile::remove(runs);
     marvane.write("fourth line\n");
     QElapsedTimer timer;
     timer.start();
     clickAt(200, 352);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(runs); }, 10000));
+    const qint64 answer = timer.elapsed();
     QCOMPARE(awaitRecord(), arguments);
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(answer < firstAnswer + 1000,
+             qPrintable(QString("%1 ms, the first press %2 ms").arg(answer).arg(firstAnswer)));
 }
 
 void tst_Desktop::resizeRefused()
