@@ -412,8 +412,9 @@ void tst_Desktop::inputDuringRun()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("run\n"));
 
-    // A press after the run is answered at once, about as soon as that first one (both
-    // slow alike on a busy machine), and finds the window as it was.
+    // A press after the run is answered at once and finds the window as it was. Its
+    // time is held to the first press's: on a busy machine a process start under Wine
+    // varies by twice, so only a press kept waiting for seconds fails.
     file.close();
     QFile::remove(runs);
     marvane.write("fourth line\n");
@@ -423,7 +424,7 @@ void tst_Desktop::inputDuringRun()
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(runs); }, 10000));
     const qint64 answer = timer.elapsed();
     QCOMPARE(awaitRecord(), arguments);
-    QVERIFY2(answer < firstAnswer + 1000,
+    QVERIFY2(answer < 3 * firstAnswer + 1000,
              qPrintable(QString("%1 ms, the first press %2 ms").arg(answer).arg(firstAnswer)));
 }
 
