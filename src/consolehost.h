@@ -11,9 +11,10 @@
 // so closing it ends the copy and the tool, never the window.
 
 // The arguments that start the copy: to run `program`, after a notice if one is given,
-// or to show `line`.
+// and when it succeeds to show the lines of `check` (encodeCheck, see firstrun.h); or to
+// show `line`.
 QStringList consoleHostRun(const QString &program, const QStringList &arguments,
-                           const QString &notice = QString());
+                           const QString &notice = QString(), const QString &check = QString());
 QStringList consoleHostSay(const QString &line);
 
 // True when the command line asks for the copy's internal mode.

@@ -1,4 +1,5 @@
 #include "consolehost.h"
+#include "firstrun.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -10,11 +11,14 @@
 static const char runFlag[] = "--marvane-console-run";
 static const char sayFlag[] = "--marvane-console-say";
 static const char noticeFlag[] = "--marvane-console-notice";
+static const char checkFlag[] = "--marvane-console-check";
 
 QStringList consoleHostRun(const QString &program, const QStringList &arguments,
-                           const QString &notice)
+                           const QString &notice, const QString &check)
 {
-    const QStringList run = QStringList{QLatin1String(runFlag), program} + arguments;
+    QStringList run = QStringList{QLatin1String(runFlag), program} + arguments;
+    if (!check.isEmpty())
+        run = QStringList{QLatin1String(checkFlag), check} + run;
     return notice.isEmpty() ? run : QStringList{QLatin1String(noticeFlag), notice} + run;
 }
 
@@ -25,8 +29,9 @@ QStringList consoleHostSay(const QString &line)
 
 bool isConsoleHost(int argc, char *argv[])
 {
-    return argc >= 3 && (std::strcmp(argv[1], runFlag) == 0 || std::strcmp(argv[1], sayFlag) == 0 ||
-                         std::strcmp(argv[1], noticeFlag) == 0);
+    return argc >= 3 &&
+           (std::strcmp(argv[1], runFlag) == 0 || std::strcmp(argv[1], sayFlag) == 0 ||
+            std::strcmp(argv[1], noticeFlag) == 0 || std::strcmp(argv[1], checkFlag) == 0);
 }
 
 // What the copy says when the tool has failed.
@@ -89,6 +94,11 @@ int consoleHostMain(int argc, char *argv[])
         arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
         write(notice);
     }
+    QString check;
+    if (arguments.at(1) == QLatin1String(checkFlag) && arguments.size() >= 4) {
+        check = arguments.at(2);
+        arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+    }
     if (arguments.at(1) == QLatin1String(sayFlag)) {
         write(arguments.at(2));
         write(QStringLiteral("Press Enter to close this window."));
@@ -118,7 +128,10 @@ int consoleHostMain(int argc, char *argv[])
         CloseHandle(process);
     }
     if (status == 0) {
-        if (notice.isEmpty())
+        const QString lines = firstRunLines(decodeCheck(check));
+        if (!lines.isEmpty())
+            write(lines);
+        if (notice.isEmpty() && lines.isEmpty())
             return 0;
         // The notice would go with the window: it stays until read.
         write(QStringLiteral("marvane: pyinstaller has ended; press Enter to close this window."));

@@ -39,9 +39,9 @@ QString environmentInstallCommand(const QString &environment);
 
 // Each platform's file provides these.
 
-// Where pip and pipx put the tool, tried in this order when the search path has none:
-// on Windows the Scripts folders of the Pythons that the registry names, on Linux
-// ~/.local/bin.
+// Where pip, pipx and uv put the tool, tried in this order when the search path has
+// none: on Windows the Scripts folders of the Pythons that the registry names, then
+// %USERPROFILE%\.local\bin; on Linux ~/.local/bin.
 QStringList toolFallbacks();
 
 // The tool's file name: on Windows only the .exe, never a .bat or .cmd, which would run

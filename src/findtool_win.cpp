@@ -149,6 +149,10 @@ QStringList toolFallbacks()
                                         QLatin1String("/LocalCache/local-packages/") + userScripts +
                                         QLatin1String("/pyinstaller.exe"));
     }
+    // pipx and uv tool install link or copy the tool here.
+    const QString profile = qEnvironmentVariable("USERPROFILE");
+    if (!profile.isEmpty())
+        candidates << QDir(profile).filePath(QStringLiteral(".local/bin/pyinstaller.exe"));
     for (QString &candidate : candidates)
         candidate = QDir::toNativeSeparators(QDir::cleanPath(candidate));
     candidates.removeDuplicates();

@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-void runToolOnOwnStreams(const QString &program, const QStringList &arguments)
+bool runToolOnOwnStreams(const QString &program, const QStringList &arguments)
 {
     QProcess tool;
     tool.setProgram(program);
@@ -11,4 +11,6 @@ void runToolOnOwnStreams(const QString &program, const QStringList &arguments)
     tool.setInputChannelMode(QProcess::ForwardedInputChannel);
     tool.start();
     tool.waitForFinished(-1);
+    return tool.error() == QProcess::UnknownError && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
 }

@@ -1,16 +1,19 @@
 #ifndef RUNTOOL_H
 #define RUNTOOL_H
 
+#include "firstrun.h"
+
 #include <QString>
 #include <QStringList>
 
 // Runs the tool where the user sees its output, and returns when it has ended: on the
 // program's own terminal or console; started from Explorer or a Linux menu, in a
 // console or terminal window of its own that stays open when the tool fails (see
-// consolehost.h, terminalhost.h). A notice is written there first; a window that shows
-// one stays open until Enter even when the tool succeeds, so that it can be read.
+// consolehost.h, terminalhost.h). A notice is written there first. When the tool has
+// succeeded, what the executable will lack (firstRunLines) follows its output. A window
+// that shows a notice or such lines stays open until Enter, so that they can be read.
 void runTool(const QString &program, const QStringList &arguments,
-             const QString &notice = QString());
+             const QString &notice = QString(), const FirstRunCheck &check = FirstRunCheck());
 
 // Writes a line where the user looks: on the program's standard error, started from a
 // terminal or a console; started from Explorer or a Linux menu, in a window of its own
@@ -18,7 +21,7 @@ void runTool(const QString &program, const QStringList &arguments,
 void tellTerminal(const QString &line);
 
 // Runs the tool on the program's own standard streams and waits for it: what runTool
-// does wherever the program has somewhere to write.
-void runToolOnOwnStreams(const QString &program, const QStringList &arguments);
+// does wherever the program has somewhere to write. True when it succeeded.
+bool runToolOnOwnStreams(const QString &program, const QStringList &arguments);
 
 #endif

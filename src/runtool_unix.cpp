@@ -9,17 +9,23 @@ static void writeLine(const QString &line)
     std::fflush(stderr);
 }
 
-void runTool(const QString &program, const QStringList &arguments, const QString &notice)
+void runTool(const QString &program, const QStringList &arguments, const QString &notice,
+             const FirstRunCheck &check)
 {
     // Started from a menu, nobody would see the tool's output: a terminal window shows it.
     QString why;
-    if (!hasControllingTerminal() && runInTerminalWindow(program, arguments, notice, &why))
+    if (!hasControllingTerminal() &&
+        runInTerminalWindow(program, arguments, notice, encodeCheck(check), &why))
         return;
     if (!why.isEmpty())
         writeLine(why);
     if (!notice.isEmpty())
         writeLine(notice);
-    runToolOnOwnStreams(program, arguments);
+    if (!runToolOnOwnStreams(program, arguments))
+        return;
+    const QString lines = firstRunLines(check);
+    if (!lines.isEmpty())
+        writeLine(lines);
 }
 
 void tellTerminal(const QString &line)

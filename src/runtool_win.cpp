@@ -70,13 +70,18 @@ void tellTerminal(const QString &line)
     }
 }
 
-void runTool(const QString &program, const QStringList &arguments, const QString &notice)
+void runTool(const QString &program, const QStringList &arguments, const QString &notice,
+             const FirstRunCheck &check)
 {
     if (haveConsole()) {
         if (!notice.isEmpty())
             tellTerminal(notice);
-        runToolOnOwnStreams(program, arguments);
+        if (!runToolOnOwnStreams(program, arguments))
+            return;
+        const QString lines = firstRunLines(check);
+        if (!lines.isEmpty())
+            tellTerminal(lines);
     } else {
-        runConsoleHost(consoleHostRun(program, arguments, notice));
+        runConsoleHost(consoleHostRun(program, arguments, notice, encodeCheck(check)));
     }
 }

@@ -19,10 +19,11 @@
 bool hasControllingTerminal();
 
 // Runs the tool in a terminal window of its own, after the notice if there is one, and
-// returns once the tool has ended (or its terminal was closed). False, having done
+// returns once the tool has ended (or its terminal was closed); when it succeeded, the
+// window shows the lines of `check` (encodeCheck, see firstrun.h) too. False, having done
 // nothing, when no terminal program could show it; `why` then says so in a line.
 bool runInTerminalWindow(const QString &program, const QStringList &arguments,
-                         const QString &notice, QString *why);
+                         const QString &notice, const QString &check, QString *why);
 
 // Shows a line in a terminal window of its own, kept until Enter; false as above.
 bool sayInTerminalWindow(const QString &line, QString *why);

@@ -1,3 +1,4 @@
+#include "firstrun.h"
 #include "terminalchoice.h"
 #include "terminalhost.h"
 
@@ -224,11 +225,11 @@ static bool runInHost(const QList<QByteArray> &fields, QString *why)
 }
 
 bool runInTerminalWindow(const QString &program, const QStringList &arguments,
-                         const QString &notice, QString *why)
+                         const QString &notice, const QString &check, QString *why)
 {
     // As QProcess would hand them over: the names in the file system's encoding, the
     // environment as the program got it.
-    QList<QByteArray> fields{"run", notice.toUtf8(), QFile::encodeName(program)};
+    QList<QByteArray> fields{"run", notice.toUtf8(), check.toUtf8(), QFile::encodeName(program)};
     char *folder = getcwd(nullptr, 0);
     fields << QByteArray(folder ? folder : ".");
     std::free(folder);
@@ -283,15 +284,15 @@ static QByteArray statusLine(int status, int startError)
 // exec that failed.
 static int runTool(const QList<QByteArray> &fields, int *startError)
 {
-    const int count = fields.value(4).toInt();
-    if (fields.size() < 5 + count)
+    const int count = fields.value(5).toInt();
+    if (fields.size() < 6 + count)
         return (*startError = EINVAL), 0;
-    std::vector<char *> arguments{const_cast<char *>(fields[2].constData())};
+    std::vector<char *> arguments{const_cast<char *>(fields[3].constData())};
     for (int i = 0; i < count; ++i)
-        arguments.push_back(const_cast<char *>(fields[5 + i].constData()));
+        arguments.push_back(const_cast<char *>(fields[6 + i].constData()));
     arguments.push_back(nullptr);
     std::vector<char *> environment;
-    for (int i = 5 + count; i < fields.size(); ++i)
+    for (int i = 6 + count; i < fields.size(); ++i)
         environment.push_back(const_cast<char *>(fields[i].constData()));
     environment.push_back(nullptr);
 
@@ -309,7 +310,7 @@ static int runTool(const QList<QByteArray> &fields, int *startError)
     if (child == 0) {
         sigaction(SIGINT, &interrupt, nullptr);
         sigaction(SIGQUIT, &quit, nullptr);
-        if (chdir(fields[3].constData()) == 0)
+        if (chdir(fields[4].constData()) == 0)
             execve(arguments[0], arguments.data(), environment.data());
         const int error = errno;
         (void)!write(errors[1], &error, sizeof error);
@@ -355,9 +356,13 @@ int terminalHostMain(int, char *argv[])
     writeAll(connection, &status, sizeof status);
     close(connection);
     const bool failed = startError || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    const QByteArray lines =
+        failed ? QByteArray() : firstRunLines(decodeCheck(QString::fromUtf8(fields[2]))).toUtf8();
+    if (!lines.isEmpty())
+        show(lines);
     if (failed)
         show(statusLine(status, startError));
-    else if (!fields[1].isEmpty())
+    else if (!fields[1].isEmpty() || !lines.isEmpty())
         // The notice would go with the window: it stays until read.
         show("marvane: pyinstaller has ended; press Enter to close this window.");
     else

@@ -376,6 +376,14 @@ inline QStringList recordedArguments(const QString &fileName)
     return arguments;
 }
 
+inline QString writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return file.errorString();
+    return QString();
+}
+
 #ifdef MANAGERS_DIR
 // The real project managers, for the tests that compare the environment lookup with them.
 
@@ -525,14 +533,6 @@ inline bool makeManagedEnvironment(const QString &manager, const QString &folder
         return false;
     *environment = QDir::cleanPath(QDir::fromNativeSeparators(*environment));
     return true;
-}
-
-inline QString writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return file.errorString();
-    return QString();
 }
 
 inline QByteArray projectFile(const QString &manager, const QString &name)

@@ -295,8 +295,8 @@ void tst_Paths::findTool_data()
     // Where pip puts the tool off the search path: on Windows, Pythons registered as in
     // PythonRegistrations (Python310, Python311, Python311-machine and Python312 hold
     // Scripts\pyinstaller.exe, Python312-notool and Python39-notool none, "gone" does not
-    // exist; APPDATA and LOCALAPPDATA are "appdata" and "localappdata"); on Linux the
-    // home's .local/bin ("home-user" holds the tool, "home-pipx" a link to one,
+    // exist; APPDATA and LOCALAPPDATA are "appdata" and "localappdata"); then, on both,
+    // the home's .local/bin ("home-user" holds the tool; on Linux "home-pipx" a link to one,
     // "home-noexec" one without the execute bit, "home-dangling" a link to nothing,
     // "home-empty" none). "found" is the tool expected, or empty.
     QTest::addColumn<QStringList>("path");
@@ -472,6 +472,12 @@ void tst_Paths::findTool_data()
         << QStringList{"empty"}
         << QStringList{"HKCU PythonCore 3.13 gone", "HKCU PythonCore 3.14 -"} << none << QString()
         << QString() << QString();
+    QTest::newRow("pipx's or uv's copy in %USERPROFILE%\\.local\\bin")
+        << QStringList{"empty"} << noPython << "home-user"
+        << QString("home-user/.local/bin/" + tool) << QString() << QString();
+    QTest::newRow("a registered Python's before .local\\bin")
+        << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.11 Python311"} << "home-user"
+        << tool311 << QString() << QString();
 #else
     QTest::newRow("not executable skipped")
         << QStringList{"noexec", "bin"} << noPython << none << bin << QString() << QString();
@@ -522,7 +528,7 @@ void tst_Paths::findTool()
     for (const char *name : {"bin", "other", "work", "noexec", "scripts", "bare", "empty"})
         QVERIFY(dir.mkpath(name));
     QVERIFY(dir.mkpath("dir/" + tool));
-    QStringList tools{"bin", "other", "work", "noexec"};
+    QStringList tools{"bin", "other", "work", "noexec", "home-user/.local/bin"};
 #ifdef Q_OS_WIN
     for (const char *name : {"Python310", "Python311", "Python311-machine", "Python312"})
         tools << QString(name) + "/Scripts";
@@ -534,8 +540,7 @@ void tst_Paths::findTool()
           "WindowsApps/PythonSoftwareFoundation.Python.3.11_3.11.2544.0_x64__qbz5n2kfra8p0"})
         QVERIFY(dir.mkpath(name));
 #else
-    tools << "home-user/.local/bin"
-          << "home-noexec/.local/bin"
+    tools << "home-noexec/.local/bin"
           << "pipx/venvs/pyinstaller/bin";
     for (const char *name : {"home-pipx/.local/bin", "home-dangling/.local/bin", "home-empty"})
         QVERIFY(dir.mkpath(name));
@@ -604,6 +609,8 @@ void tst_Paths::findTool()
     const QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
     setEnvironment("APPDATA", QDir::toNativeSeparators(dir.filePath("appdata")));
     setEnvironment("LOCALAPPDATA", QDir::toNativeSeparators(dir.filePath("localappdata")));
+    const QString profile = qEnvironmentVariable("USERPROFILE");
+    setEnvironment("USERPROFILE", QDir::toNativeSeparators(dir.filePath(home)));
     const PythonRegistrations registered(pythons, dir);
 #else
     Q_UNUSED(pythons);
@@ -618,6 +625,7 @@ void tst_Paths::findTool()
 #ifdef Q_OS_WIN
     setEnvironment("APPDATA", appData);
     setEnvironment("LOCALAPPDATA", localAppData);
+    setEnvironment("USERPROFILE", profile);
 #else
     qputenv("HOME", previousHome);
 #endif

@@ -1,0 +1,43 @@
+#ifndef FIRSTRUN_H
+#define FIRSTRUN_H
+
+#include "missingmodules.h"
+#include "toolorigin.h"
+
+#include <QString>
+#include <QStringList>
+
+// What is needed, after a run of the tool that succeeded, to tell which modules the
+// executable lacks: known before the run, and handed on with it to the window or console
+// that runs the tool.
+struct FirstRunCheck
+{
+    QString list;        // the tool's list of modules not found, warn-<name>.txt
+    QStringList scripts; // as the tool was given them
+    QString tool;        // the tool as started
+    QString environment; // the script's environment, when the tool is its own
+    ProjectManager manager = ProjectManager::None;
+    QString project;
+};
+
+// For a run of `tool` on `scripts` in the working folder.
+FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
+                            const QString &environment = QString(),
+                            ProjectManager manager = ProjectManager::None,
+                            const QString &project = QString());
+
+// The lines that tell, after the tool succeeded, what the executable will lack at its
+// first run and how to install it; empty when it lacks nothing that the script needs,
+// or when the list cannot be read.
+QString firstRunLines(const FirstRunCheck &check);
+QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigin &origin);
+
+// The check as one piece of text and back, for a host that runs the tool.
+QString encodeCheck(const FirstRunCheck &check);
+FirstRunCheck decodeCheck(const QString &text);
+
+// The list's bytes, when it is a file of at most 1 MiB; false otherwise, at once,
+// whatever lies there (a folder, a FIFO). Each platform's file.
+bool readToolList(const QString &path, QByteArray *bytes);
+
+#endif

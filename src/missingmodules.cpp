@@ -1,0 +1,149 @@
+#include "missingmodules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+// The tool's words for how a module is imported, as it writes them.
+static const char *const importKinds[] = {
+    "top-level", "conditional",           "delayed",           "delayed, conditional",
+    "optional",  "conditional, optional", "delayed, optional", "delayed, conditional, optional"};
+
+// Where `text` at `at` holds " (kind)" ending the entry (", " or the line's end): the
+// kind, or empty.
+static QString kindAt(const QString &text, int at)
+{
+    for (const char *kind : importKinds) {
+        const QString ending = QLatin1String(" (") + QLatin1String(kind) + QLatin1Char(')');
+        if (QStringView(text).mid(at).startsWith(ending)) {
+            const int after = at + ending.size();
+            if (after == text.size() ||
+                QStringView(text).mid(after).startsWith(QLatin1String(", ")))
+                return QLatin1String(kind);
+        }
+    }
+    return QString();
+}
+
+namespace {
+struct Importer
+{
+    QString name;
+    QString kind;
+};
+} // namespace
+
+// "A (kinds), B (kinds)": a script is recognised by its path, whatever that holds; any
+// other name ends where its kind does.
+static bool readImporters(const QString &text, const QStringList &scripts, QList<Importer> *out)
+{
+    int at = 0;
+    while (at < text.size()) {
+        Importer importer;
+        for (const QString &script : scripts) {
+            if (QStringView(text).mid(at).startsWith(script)) {
+                importer.kind = kindAt(text, at + script.size());
+                if (!importer.kind.isEmpty()) {
+                    importer.name = script;
+                    break;
+                }
+            }
+        }
+        if (importer.name.isEmpty()) {
+            int end = at;
+            while ((end = text.indexOf(QLatin1String(" ("), end)) >= 0) {
+                importer.kind = kindAt(text, end);
+                if (!importer.kind.isEmpty())
+                    break;
+                ++end;
+            }
+            if (end < 0)
+                return false;
+            importer.name = text.mid(at, end - at);
+        }
+        *out << importer;
+        at += importer.name.size() + importer.kind.size() + 3;
+        if (at < text.size())
+            at += 2;
+    }
+    return true;
+}
+
+// The file of the script's own module or package `name`, in one of `folders`, or empty.
+static QString ownModuleFile(const QString &name, const QStringList &folders)
+{
+    static const QRegularExpression dotted(QStringLiteral("^[^\\W\\d]\\w*(\\.[^\\W\\d]\\w*)*$"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    if (!dotted.match(name).hasMatch())
+        return QString();
+    const QString relative = QString(name).replace(QLatin1Char('.'), QLatin1Char('/'));
+    for (const QString &folder : folders) {
+        const QString base = QDir(folder).filePath(relative);
+        for (const QString &file :
+             {base + QLatin1String(".py"), base + QLatin1String("/__init__.py")})
+            if (QFileInfo(file).isFile())
+                return QDir::toNativeSeparators(file);
+    }
+    return QString();
+}
+
+QList<MissingModule> missingModules(const QString &list, const QStringList &scripts)
+{
+    QStringList folders;
+    for (const QString &script : scripts)
+        folders << QFileInfo(script).absolutePath();
+    folders.removeDuplicates();
+    // Longest first, so that a script whose path begins another's is not taken for it.
+    QStringList paths = scripts;
+    std::sort(paths.begin(), paths.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+
+    const QString head = QStringLiteral("missing module named ");
+    const QString by = QStringLiteral(" - imported by ");
+    QList<MissingModule> found;
+    for (const QString &line : list.split(QLatin1Char('\n'))) {
+        const QString text = line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
+        if (!text.startsWith(head))
+            continue;
+        // A module's name holds no space; a dotted one may come quoted.
+        const int nameEnd = text.indexOf(by, head.size());
+        if (nameEnd < 0)
+            continue;
+        QString name = text.mid(head.size(), nameEnd - head.size());
+        if (name.size() > 2 && name.startsWith(QLatin1Char('\'')) &&
+            name.endsWith(QLatin1Char('\'')))
+            name = name.mid(1, name.size() - 2);
+        if (name.isEmpty() || name.contains(QLatin1Char(' ')))
+            continue;
+        QList<Importer> importers;
+        if (!readImporters(text.mid(nameEnd + by.size()), paths, &importers))
+            continue;
+        MissingModule module{name, {}, false, QString()};
+        QStringList startFiles, laterFiles, laterKinds;
+        for (const Importer &importer : importers) {
+            if (importer.kind.contains(QLatin1String("optional")))
+                continue;
+            const QString file = scripts.contains(importer.name)
+                                     ? importer.name
+                                     : ownModuleFile(importer.name, folders);
+            if (file.isEmpty())
+                continue;
+            const bool atStart = importer.kind == QLatin1String("top-level");
+            QStringList &files = atStart ? startFiles : laterFiles;
+            if (!files.contains(file))
+                files << file;
+            if (!atStart && !laterKinds.contains(importer.kind))
+                laterKinds << importer.kind;
+        }
+        module.atStart = !startFiles.isEmpty();
+        module.files = module.atStart ? startFiles : laterFiles;
+        if (module.files.isEmpty())
+            continue;
+        if (!module.atStart)
+            module.kinds = laterKinds.join(QLatin1String("; "));
+        found << module;
+    }
+    return found;
+}

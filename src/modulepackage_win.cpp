@@ -1,0 +1,7 @@
+#include "modulepackage.h"
+
+QString systemPackageCommand(const QString &)
+{
+    // Python's Windows installer brings its whole library.
+    return QString();
+}

@@ -1,0 +1,464 @@
+// What the executable will lack at its first run, read from the tool's list of modules
+// not found, and the lines that say so: each form of the list, each kind of tool's
+// origin, and lists that are not what the tool writes.
+#include "findtool.h"
+#include "firstrun.h"
+#include "modulepackage.h"
+#include "support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+class tst_FirstRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void missingModules_data();
+    void missingModules();
+    void lines_data();
+    void lines();
+    void toolOrigin_data();
+    void toolOrigin();
+    void listFile_data();
+    void listFile();
+    void badList_data();
+    void badList();
+
+private:
+    QString path(const QString &relative) const { return QDir(root.path()).filePath(relative); }
+    QString native(const QString &relative) const
+    {
+        return QDir::toNativeSeparators(path(relative));
+    }
+
+    QTemporaryDir root;
+    // The script's folder holds what the tool's list may confuse with its parts.
+    const QString folder = "p - imported by , (top-level) 中文";
+};
+
+void tst_FirstRun::initTestCase()
+{
+    QVERIFY(root.isValid());
+    QDir dir(root.path());
+    QVERIFY(dir.mkpath(folder + "/pkg"));
+    for (const char *file : {"app.py", "helper.py", "pkg/__init__.py", "pkg/sub.py"})
+        QCOMPARE(writeFile(path(folder + "/" + file), "\n"), QString());
+    // A folder named like a module, which is no package of the script's.
+    QVERIFY(dir.mkpath(folder + "/email"));
+}
+
+void tst_FirstRun::missingModules_data()
+{
+    // The list's lines, SCRIPT standing for the script's path as the tool writes it; the
+    // modules found, each "NAME start|KINDS FILE, FILE", the files relative to the root.
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString script = folder + "/app.py";
+    QTest::newRow("top-level")
+        << QStringList{"missing module named six - imported by SCRIPT (top-level)"}
+        << QStringList{"six start " + script};
+    for (const char *kind : {"conditional", "delayed", "delayed, conditional"})
+        QTest::newRow(kind)
+            << QStringList{QString("missing module named m - imported by SCRIPT (%1)").arg(kind)}
+            << QStringList{QString("m %1 ").arg(kind) + script};
+    for (const char *kind : {"optional", "conditional, optional", "delayed, optional",
+                             "delayed, conditional, optional"})
+        QTest::newRow(kind)
+            << QStringList{QString("missing module named m - imported by SCRIPT (%1)").arg(kind)}
+            << QStringList();
+    QTest::newRow("dotted, quoted")
+        << QStringList{"missing module named 'os.nosuchmod' - imported by SCRIPT (top-level)"}
+        << QStringList{"os.nosuchmod start " + script};
+    QTest::newRow("the script's own module and package")
+        << QStringList{"missing module named yaml - imported by helper (top-level)",
+                       "missing module named pkg.nothere - imported by pkg (top-level), pkg.sub "
+                       "(delayed)"}
+        << QStringList{"yaml start " + folder + "/helper.py",
+                       "pkg.nothere start " + folder + "/pkg/__init__.py"};
+    QTest::newRow("by its own delayed, by the script at start")
+        << QStringList{"missing module named x - imported by helper (delayed), SCRIPT (top-level)"}
+        << QStringList{"x start " + script};
+    QTest::newRow("later from two of its files")
+        << QStringList{"missing module named x - imported by helper (delayed), SCRIPT "
+                       "(conditional)"}
+        << QStringList{"x delayed; conditional " + folder + "/helper.py, " + script};
+    QTest::newRow("the standard library's and installed packages' imports")
+        << QStringList{"missing module named 'org.python' - imported by copy (optional), xml.sax "
+                       "(delayed, conditional)",
+                       "missing module named _winreg - imported by six (top-level), email "
+                       "(top-level)",
+                       "missing module named x - imported by /elsewhere/app.py (top-level)"}
+        << QStringList();
+    QTest::newRow("the tool's other lines")
+        << QStringList{"",
+                       "This file lists modules PyInstaller was not able to find. This does not",
+                       "* top-level: imported at the top-level - look at these first",
+                       "excluded module named six - imported by SCRIPT (top-level)",
+                       "missing module named hidden - imported by ",
+                       "missing module named six - imported by SCRIPT (top-lev"}
+        << QStringList();
+    QTest::newRow("Windows line ends, among others' imports")
+        << QStringList{"missing module named a - imported by copy (optional), SCRIPT (top-level), "
+                       "helper (conditional)\r",
+                       "missing module named b - imported by SCRIPT (delayed)\r"}
+        << QStringList{"a start " + script, "b delayed " + script};
+}
+
+void tst_FirstRun::missingModules()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QStringList, expected);
+
+    const QString script = native(folder + "/app.py");
+    const QString text = list.join('\n').replace("SCRIPT", script) + '\n';
+    QStringList found;
+    for (const MissingModule &module : ::missingModules(text, {script})) {
+        QStringList files;
+        for (const QString &file : module.files)
+            files << QDir::fromNativeSeparators(file).mid(root.path().size() + 1);
+        found << module.name + ' ' + (module.atStart ? QString("start") : module.kinds) + ' ' +
+                     files.join(", ");
+    }
+    QCOMPARE(found, expected);
+}
+
+void tst_FirstRun::lines_data()
+{
+    // Modules as missingModules gives them, "NAME start|KINDS", all imported by the
+    // script; where the tool came from: "environment ENV [uv]", "poetry", "pipenv",
+    // "hatch", "pipx", "uv tool", "python", "unknown"; the lines expected, SCRIPT for the
+    // script, ENV the environment, PY its Python and PROJECT the project's folder.
+    QTest::addColumn<QStringList>("modules");
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString stop = "marvane: the executable will stop at its start: it lacks ";
+    QTest::newRow("the environment's pip; the package's own name")
+        << QStringList{"six start", "PIL.Image start"} << "environment"
+        << QStringList{stop + "six (imported by SCRIPT), PIL.Image (imported by SCRIPT)",
+                       "marvane: the tool ran in the script's environment ENV, with PY; install "
+                       "six and Pillow there with: \"PY\" -m pip install six Pillow"};
+    QTest::newRow("uv's environment, no project")
+        << QStringList{"yaml start"} << "environment uv"
+        << QStringList{stop + "yaml (imported by SCRIPT)",
+                       "marvane: the tool ran in the script's environment ENV, with PY; install "
+                       "PyYAML there with: uv pip install --python \"ENV\" PyYAML"};
+    QTest::newRow("uv's project")
+        << QStringList{"yaml start"} << "environment uv project"
+        << QStringList{stop + "yaml (imported by SCRIPT)",
+                       "marvane: the tool ran in the script's environment ENV, with PY; install "
+                       "PyYAML there by running in the project's folder PROJECT: uv add PyYAML"};
+    QTest::newRow("Poetry") << QStringList{"cv2 start"} << "poetry"
+                            << QStringList{stop + "cv2 (imported by SCRIPT)",
+                                           "marvane: the tool ran in the script's environment ENV "
+                                           "(Poetry's), with PY; install opencv-python there by "
+                                           "running in the project's folder PROJECT: poetry add "
+                                           "opencv-python"};
+    QTest::newRow("Pipenv") << QStringList{"bs4 start", "sklearn start"} << "pipenv"
+                            << QStringList{stop + "bs4 (imported by SCRIPT), sklearn (imported by "
+                                                  "SCRIPT)",
+                                           "marvane: the tool ran in the script's environment ENV "
+                                           "(Pipenv's), with PY; install beautifulsoup4 and "
+                                           "scikit-learn there by running in the project's folder "
+                                           "PROJECT: pipenv install beautifulsoup4 scikit-learn"};
+    QTest::newRow("Hatch") << QStringList{"serial start"} << "hatch"
+                           << QStringList{stop + "serial (imported by SCRIPT)",
+                                          "marvane: the tool ran in the script's environment ENV "
+                                          "(Hatch's), with PY; install pyserial there by adding "
+                                          "\"pyserial\" to dependencies in "
+                                          "[tool.hatch.envs.default] of pyproject.toml (Hatch's "
+                                          "default environment), then running in the project's "
+                                          "folder PROJECT: hatch run pyinstaller --version"};
+    QTest::newRow("pipx") << QStringList{"win32api start", "win32con start"} << "pipx"
+                          << QStringList{stop + "win32api (imported by SCRIPT), win32con (imported "
+                                                "by SCRIPT)",
+                                         "marvane: the tool ran in pipx's environment for it, with "
+                                         "PY; install pywin32 there with: pipx inject pyinstaller "
+                                         "pywin32"};
+    QTest::newRow("uv tool") << QStringList{"six start", "yaml start"} << "uv tool"
+                             << QStringList{stop + "six (imported by SCRIPT), yaml (imported by "
+                                                   "SCRIPT)",
+                                            "marvane: the tool ran in uv's environment for it, "
+                                            "with PY; install six and PyYAML there with: uv tool "
+                                            "install pyinstaller --with six --with PyYAML"};
+    QTest::newRow("a Python's own; needed later, conditional not installed")
+        << QStringList{"openpyxl delayed", "win32api conditional"} << "python"
+        << QStringList{"marvane: the executable lacks, for code that imports them only when it "
+                       "runs: openpyxl (delayed, imported by SCRIPT), win32api (conditional, "
+                       "imported by SCRIPT)",
+                       "marvane: the tool ran with PY; install openpyxl there with: \"PY\" -m "
+                       "pip install openpyxl"};
+    QTest::newRow("at start and later; a package not known is not guessed")
+        << QStringList{"nosuch start", "six start", "helpermod delayed"} << "python"
+        << QStringList{stop + "nosuch (imported by SCRIPT), six (imported by SCRIPT)",
+                       "marvane: it also lacks, for code that imports them only when it runs: "
+                       "helpermod (delayed, imported by SCRIPT)",
+                       "marvane: the tool ran with PY; install six there with: \"PY\" -m pip "
+                       "install six",
+                       "marvane: no package known here provides nosuch and helpermod, and none "
+                       "is guessed: a wrong name can install someone else's package"};
+    QTest::newRow("none known") << QStringList{"typo start"} << "python"
+                                << QStringList{stop + "typo (imported by SCRIPT)",
+                                               "marvane: the tool ran with PY",
+                                               "marvane: no package known here provides typo, and "
+                                               "none is guessed: a wrong name can install someone "
+                                               "else's package"};
+    QTest::newRow("its Python not known")
+        << QStringList{"six start"} << "unknown"
+        << QStringList{stop + "six (imported by SCRIPT)",
+                       "marvane: which Python ran the tool could not be told; install six where "
+                       "it finds them"};
+#ifndef Q_OS_WIN
+    if (QFileInfo("/etc/debian_version").isFile())
+        QTest::newRow("Debian's tkinter")
+            << QStringList{"tkinter start"} << "environment"
+            << QStringList{stop + "tkinter (imported by SCRIPT)",
+                           "marvane: the tool ran in the script's environment ENV, with PY",
+                           "marvane: tkinter comes with Python, but this system ships it apart: "
+                           "install it with: apt install python3-tk"};
+#endif
+}
+
+void tst_FirstRun::lines()
+{
+    QFETCH(QStringList, modules);
+    QFETCH(QString, origin);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir project;
+    QVERIFY(project.isValid());
+    const QString script = QDir::toNativeSeparators(project.filePath("src/app.py"));
+    QList<MissingModule> missing;
+    for (const QString &module : modules) {
+        const QString kinds = module.section(' ', 1);
+        missing << MissingModule{module.section(' ', 0, 0),
+                                 {script},
+                                 kinds == "start",
+                                 kinds == "start" ? QString() : kinds};
+    }
+    ToolOrigin tool;
+    tool.environment = project.filePath(".venv");
+    tool.project = project.path();
+    const QString kind = origin.section(' ', 0, 0);
+    if (origin.contains("uv") && kind == "environment") {
+        QVERIFY(QDir().mkpath(tool.environment));
+        QCOMPARE(writeFile(tool.environment + "/pyvenv.cfg", "home = /usr/bin\nuv = 0.9.2\n"),
+                 QString());
+        if (origin.endsWith("project"))
+            QCOMPARE(writeFile(project.filePath("pyproject.toml"), "[project]\nname = \"a\"\n"),
+                     QString());
+    }
+    tool.source = kind == "environment" || kind == "poetry" || kind == "pipenv" || kind == "hatch"
+                      ? ToolSource::Environment
+                  : kind == "pipx"      ? ToolSource::Pipx
+                  : origin == "uv tool" ? ToolSource::UvTool
+                  : kind == "python"    ? ToolSource::Python
+                                        : ToolSource::Unknown;
+    tool.manager = kind == "poetry"   ? ProjectManager::Poetry
+                   : kind == "pipenv" ? ProjectManager::Pipenv
+                   : kind == "hatch"  ? ProjectManager::Hatch
+                                      : ProjectManager::None;
+    if (tool.source != ToolSource::Unknown)
+        tool.python = QDir::toNativeSeparators(tool.environment + "/" + environmentProgramFolder() +
+                                               "/" + environmentPythonName());
+    QStringList lines;
+    for (QString line : expected)
+        lines << line.replace("SCRIPT", script)
+                     .replace("ENV", QDir::toNativeSeparators(tool.environment))
+                     .replace("PY", tool.python)
+                     .replace("PROJECT", QDir::toNativeSeparators(tool.project));
+    QCOMPARE(missingModulesLines(missing, tool).split('\n'), lines);
+}
+
+// A launcher as pip writes it: on Linux a script whose first line names its Python, on
+// Windows an .exe with the line before its zip archive (here an empty one).
+static QString writeLauncher(const QString &file, const QString &python, bool throughShell = false)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(throughShell);
+    QByteArray bytes = "MZ launcher\0\0\0";
+    bytes += "#!\"" + QDir::toNativeSeparators(python).toUtf8() + "\"\r\n";
+    bytes += QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+#else
+    const QByteArray quoted = QFile::encodeName(python);
+    const QByteArray bytes =
+        throughShell ? "#!/bin/sh\n'''exec' \"" + quoted + "\" \"$0\" \"$@\"\n' '''\nimport sys\n"
+                     : "#!" + quoted + "\nimport sys\n";
+#endif
+    if (!QDir().mkpath(QFileInfo(file).path()))
+        return "no folder for " + file;
+    return writeFile(file, bytes);
+}
+
+void tst_FirstRun::toolOrigin_data()
+{
+    // The tool as found (relative to a fixture), where its launcher's Python lies, and
+    // what is known of it: the source and its Python, "-" for none.
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("launcherPython");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("python");
+
+    const QString programs = environmentProgramFolder() + "/";
+    const QString tool = toolExecutableName();
+    const QString python = environmentPythonName();
+    QTest::newRow("pipx's") << "pipx/venvs/pyinstaller/" + programs + tool
+                            << "pipx/venvs/pyinstaller/" + programs + python << "pipx"
+                            << "pipx/venvs/pyinstaller/" + programs + python;
+    QTest::newRow("pipx's, in .local/bin")
+        << ".local/bin/" + tool << "pipx/venvs/pyinstaller/" + programs + python << "pipx"
+        << "pipx/venvs/pyinstaller/" + programs + python;
+    QTest::newRow("uv tool's, in .local/bin")
+        << ".local/bin/" + tool << "uv/tools/pyinstaller/" + programs + python << "uv tool"
+        << "uv/tools/pyinstaller/" + programs + python;
+    QTest::newRow("a virtual environment's")
+        << "env a/" + programs + tool << "env a/" + programs + python << "python"
+        << "env a/" + programs + python;
+    QTest::newRow("a Python's own")
+        << "Python311/Scripts/" + tool << "Python311/" + python << "python"
+        << "Python311/" + python;
+    QTest::newRow("no launcher") << "plain/" + tool << QString() << "unknown"
+                                 << "-";
+#ifndef Q_OS_WIN
+    QTest::newRow("a Python's path with a space, through sh")
+        << "bin/" + tool << "Python 3/bin/python3"
+        << "python"
+        << "Python 3/bin/python3";
+#endif
+}
+
+void tst_FirstRun::toolOrigin()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, launcherPython);
+    QFETCH(QString, source);
+    QFETCH(QString, python);
+
+    QTemporaryDir fixture;
+    QVERIFY(fixture.isValid());
+    const QDir dir(fixture.path());
+    const QString programs = environmentProgramFolder() + "/";
+    for (const char *environment : {"pipx/venvs/pyinstaller", "uv/tools/pyinstaller", "env a"}) {
+        QVERIFY(dir.mkpath(environment + ("/" + programs)));
+        QCOMPARE(writeFile(dir.filePath(environment + QString("/pyvenv.cfg")), "home = /usr\n"),
+                 QString());
+    }
+    QCOMPARE(writeFile(dir.filePath("pipx/venvs/pyinstaller/pipx_metadata.json"), "{}\n"),
+             QString());
+    QCOMPARE(writeFile(dir.filePath("uv/tools/pyinstaller/uv-receipt.toml"), "[tool]\n"),
+             QString());
+    if (launcherPython.isEmpty()) {
+        QVERIFY(dir.mkpath(QFileInfo(dir.filePath(tool)).path()));
+        QCOMPARE(writeFile(dir.filePath(tool), "\x7f"
+                                               "ELF"),
+                 QString());
+    } else {
+        // pip starts a Python whose path holds a space through sh.
+        QCOMPARE(writeLauncher(dir.filePath(tool), dir.filePath(launcherPython),
+                               launcherPython.contains(' ')),
+                 QString());
+    }
+
+    const ToolOrigin origin = ::toolOrigin(dir.filePath(tool));
+    const QString sourceName = origin.source == ToolSource::Pipx      ? "pipx"
+                               : origin.source == ToolSource::UvTool  ? "uv tool"
+                               : origin.source == ToolSource::Python  ? "python"
+                               : origin.source == ToolSource::Unknown ? "unknown"
+                                                                      : "environment";
+    QCOMPARE(sourceName, source);
+    QCOMPARE(origin.python,
+             python == "-" ? QString() : QDir::toNativeSeparators(dir.filePath(python)));
+}
+
+void tst_FirstRun::listFile_data()
+{
+    // The first script, as dropped or typed; where the tool writes its list, relative to
+    // the working folder, and the script's path as it writes it there.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("list");
+
+    QTest::newRow("a name with spaces and Chinese") << "源 文件/问候 a.py"
+                                                    << "build/问候 a/warn-问候 a.txt";
+    QTest::newRow("two dots") << "x/app.v2.py"
+                              << "build/app.v2/warn-app.v2.txt";
+    QTest::newRow("no suffix") << "x/app"
+                               << "build/app/warn-app.txt";
+    QTest::newRow("a dot file") << "x/.app"
+                                << "build/.app/warn-.app.txt";
+}
+
+void tst_FirstRun::listFile()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, list);
+
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(root.path());
+    const FirstRunCheck check = firstRunCheck({script}, "tool");
+    QDir::setCurrent(previous);
+    QCOMPARE(check.list, path(list));
+    // As given, and as the tool makes it absolute.
+    QCOMPARE(check.scripts, (QStringList{script, native(script)}));
+}
+
+void tst_FirstRun::badList_data()
+{
+    // What lies where the list should be: nothing to say, at once.
+    QTest::addColumn<QString>("what");
+    for (const char *what : {"absent", "empty", "cut short", "not UTF-8", "over 1 MiB", "a folder"
+#ifndef Q_OS_WIN
+                             ,
+                             "a FIFO"
+#endif
+         })
+        QTest::newRow(what) << QString(what);
+}
+
+void tst_FirstRun::badList()
+{
+    QFETCH(QString, what);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString script = QDir::toNativeSeparators(path(folder + "/app.py"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    const FirstRunCheck check = firstRunCheck({script}, "tool");
+    QDir::setCurrent(previous);
+    const QByteArray line =
+        "missing module named six - imported by " + script.toUtf8() + " (top-level)\n";
+    QVERIFY(QDir().mkpath(QFileInfo(check.list).path()));
+    if (what == "empty")
+        QCOMPARE(writeFile(check.list, ""), QString());
+    else if (what == "cut short")
+        QCOMPARE(writeFile(check.list, line.left(line.size() - 6)), QString());
+    else if (what == "not UTF-8")
+        QCOMPARE(writeFile(check.list, line + "\xff\xfe\n"), QString());
+    else if (what == "over 1 MiB")
+        QCOMPARE(writeFile(check.list, line + QByteArray(1 << 20, '\n')), QString());
+    else if (what == "a folder")
+        QVERIFY(QDir().mkpath(check.list));
+#ifndef Q_OS_WIN
+    else if (what == "a FIFO")
+        QCOMPARE(mkfifo(QFile::encodeName(check.list).constData(), 0600), 0);
+#endif
+    QCOMPARE(firstRunLines(check), QString());
+    // The same list whole is read: what failed above was the list, not the check.
+    if (what != "a folder" && what != "a FIFO") {
+        QCOMPARE(writeFile(check.list, line), QString());
+        QVERIFY(firstRunLines(check).contains("it lacks six (imported by " + script + ")"));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_FirstRun)
+#include "tst_firstrun.moc"
