@@ -5,7 +5,9 @@
 // a file "sleep-ms" in that folder says. It writes RECORDER_SAY to its standard output
 // and RECORDER_WARN to its standard error; with RECORDER_ECHO it echoes a line of its
 // input there. It exits with RECORDER_EXIT, or aborts with RECORDER_CRASH set, or with
-// RECORDER_CRASH=segv dies of an access violation.
+// RECORDER_CRASH=segv dies of an access violation. With RECORDER_LIST it writes that text,
+// @SCRIPT@ standing for its first .py argument made absolute, as the tool writes its list
+// of modules not found: build/<name>/warn-<name>.txt in its working folder.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +116,25 @@ int main(int argc, char **argv)
         std::ofstream(dir / "console", std::ios::binary) << console();
 #endif
         std::ofstream(dir / "marker") << "done";
+    }
+
+    if (const char *list = std::getenv("RECORDER_LIST")) {
+        for (const std::string &argument : arguments(argc, argv)) {
+            if (argument.size() < 3 || argument.compare(argument.size() - 3, 3, ".py") != 0)
+                continue;
+            const std::filesystem::path script =
+                std::filesystem::absolute(std::filesystem::u8path(argument)).lexically_normal();
+            const std::string name = script.stem().u8string();
+            const std::filesystem::path folder = std::filesystem::u8path("build/" + name);
+            std::filesystem::create_directories(folder);
+            std::string text = list;
+            for (size_t at; (at = text.find("@SCRIPT@")) != std::string::npos;)
+                text.replace(at, 8, script.u8string());
+            std::ofstream(folder / std::filesystem::u8path("warn-" + name + ".txt"),
+                          std::ios::binary)
+                << text;
+            break;
+        }
     }
 
     if (const char *crash = std::getenv("RECORDER_CRASH")) {

@@ -197,6 +197,8 @@ private slots:
     void neverRun();
     void failingTool_data();
     void failingTool();
+    void firstRun_data();
+    void firstRun();
 #ifdef Q_OS_WIN
     void packagingAsFromExplorer_data()
     {
@@ -668,6 +670,61 @@ void tst_Pack::failingTool()
     QCOMPARE(window.k.mid(1), (QStringList{"-F", "-w", "-i", "typed", "/tmp/a.py"}));
 }
 
+void tst_Pack::firstRun_data()
+{
+    // How the tool ends, and the list of modules not found that it wrote (SCRIPT for
+    // the script as it writes it); the lines expected after its own.
+    QTest::addColumn<QByteArray>("exit");
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("lines");
+
+    const QByteArray six = "missing module named six - imported by @SCRIPT@ (top-level)\n";
+    QTest::newRow("succeeded, a module lacking: after the tool's output")
+        << QByteArray("0") << six
+        << QStringList{"marvane: the executable will stop at its start: it lacks six (imported "
+                       "by SCRIPT)",
+                       "marvane: which Python ran the tool could not be told; install six where "
+                       "it finds them"};
+    QTest::newRow("failed: its own error stands") << QByteArray("1") << six << QStringList();
+    QTest::newRow("succeeded, only optional imports lacking")
+        << QByteArray("0")
+        << QByteArray("missing module named six - imported by @SCRIPT@ (optional)\n")
+        << QStringList();
+}
+
+void tst_Pack::firstRun()
+{
+    QFETCH(QByteArray, exit);
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, lines);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString script = QDir::toNativeSeparators(work.filePath("源 a.py"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    qputenv("RECORDER_EXIT", exit);
+    qputenv("RECORDER_LIST", list);
+    qputenv("RECORDER_WARN", "warned by the tool");
+    WinDow window;
+    window.wenjian->setPlainText(QUrl::fromLocalFile(script).toString());
+
+    ErrorCapture errors;
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    const QString said = errors.stop().remove('\r');
+    qunsetenv("RECORDER_EXIT");
+    qunsetenv("RECORDER_LIST");
+    qunsetenv("RECORDER_WARN");
+    QDir::setCurrent(previous);
+
+    QVERIFY(recorded());
+    QVERIFY(QFileInfo(work.filePath("build/源 a/warn-源 a.txt")).isFile());
+    QCOMPARE(
+        said,
+        (QStringList{"warned by the tool"} + lines.replaceInStrings("SCRIPT", script)).join('\n') +
+            '\n');
+}
+
 #ifdef Q_OS_WIN
 void tst_Pack::console_data()
 {
@@ -707,9 +764,20 @@ void tst_Pack::console_data()
         << "enter"
         << QStringList{"{notice}", "said by the tool", "warned by the tool",
                        "marvane: pyinstaller has ended; press Enter to close this window."};
+    // What the executable will lack follows the tool's output, and stays to be read.
+    QTest::newRow("as from Explorer, the executable will lack a module")
+        << false << "lacks"
+        << "console window, output"
+        << "enter"
+        << QStringList{"said by the tool", "warned by the tool",
+                       "marvane: the executable will stop at its start: it lacks six (imported "
+                       "by C:\\a.py)",
+                       "marvane: which Python ran the tool could not be told; install six where "
+                       "it finds them",
+                       "marvane: pyinstaller has ended; press Enter to close this window."};
     QTest::newRow("as from Explorer, no tool")
         << false << "none" << QString() << "enter"
-        << QStringList{toolMissingMessage(toolFallbacks()), "Press Enter to close this window."};
+        << QStringList{"{missing}", "Press Enter to close this window."};
 }
 
 void tst_Pack::console()
@@ -726,6 +794,13 @@ void tst_Pack::console()
         qputenv("RECORDER_CRASH", tool.mid(6).toLatin1());
     if (tool == "none")
         qputenv("PATH", QFile::encodeName(emptyDir.path()));
+    // The tool writes its list in the working folder.
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    if (tool == "lacks") {
+        qputenv("RECORDER_LIST", "missing module named six - imported by @SCRIPT@ (top-level)\n");
+        QDir::setCurrent(work.path());
+    }
     QFile sleep(outDir->filePath("sleep-ms"));
     if (tool == "slow") {
         QVERIFY(sleep.open(QIODevice::WriteOnly));
@@ -753,6 +828,8 @@ void tst_Pack::console()
         window.wenjian->setPlainText(QUrl::fromLocalFile(project.script).toString());
         shown.replaceInStrings("{notice}", environmentLacksToolMessage(project.environment));
     }
+    // Where it looks, as the press will see it.
+    shown.replaceInStrings("{missing}", toolMissingMessage(toolFallbacks()));
     // The console that stays is read, then answered; one closed during the run is closed
     // once the tool has started.
     std::unique_ptr<ConsoleWatch> watch;
@@ -769,6 +846,8 @@ void tst_Pack::console()
     const qint64 held = timer.elapsed();
 
     const QString text = watch ? watch->text() : QString();
+    qunsetenv("RECORDER_LIST");
+    QDir::setCurrent(previous);
     QVERIFY2(!ConsoleWatch::consoleLeft(), "a console window is left after the press");
     if (handedOn) {
         char said[64] = {};
