@@ -101,7 +101,6 @@ static const Entry packages[] = {
     {"paramiko", "paramiko"},
     {"pdfminer", "pdfminer.six"},
     {"pdfplumber", "pdfplumber"},
-    {"pkg_resources", "setuptools"},
     {"playsound", "playsound"},
     {"plotly", "plotly"},
     {"psutil", "psutil"},

@@ -104,23 +104,48 @@ void tst_EndToEnd::package_data()
     // The script's folder is a project with an environment, with the tool and six, which
     // the tool on the search path lacks; the script imports six. The project's own .venv,
     // or the one that a project manager made where it keeps them.
+    // "pipx": the tool from a real pipx install, in a home of the case's own.
     QTest::addColumn<QString>("environment");
+    // Where the tool runs, six is not installed: the script imports it at its start, and
+    // a module beside it imports yaml, installed nowhere; an optional import is missing
+    // too. Marvane names what the executable will lack, and the executable stops.
+    QTest::addColumn<bool>("lacking");
 
-    QTest::newRow("into dist/") << false << false << QString();
-    QTest::newRow("onto the desktop") << true << false << QString();
-    QTest::newRow("with an icon") << false << true << QString();
-    QTest::newRow("with the project's .venv") << false << false << ".venv";
+    QTest::newRow("into dist/") << false << false << QString() << false;
+    QTest::newRow("onto the desktop") << true << false << QString() << false;
+    QTest::newRow("with an icon") << false << true << QString() << false;
+    QTest::newRow("with the project's .venv") << false << false << ".venv" << false;
     for (const char *manager : {"poetry", "pipenv", "hatch"})
         QTest::newRow(qPrintable(QString("with %1's environment").arg(manager)))
-            << false << false << QString(manager);
+            << false << false << QString(manager) << false;
+    QTest::newRow("lacking six, with the project's .venv") << false << false << ".venv" << true;
+    QTest::newRow("lacking six, the tool from pipx") << false << false << "pipx" << true;
+    QTest::newRow("lacking six, with poetry's environment") << false << false << "poetry" << true;
 }
 
 // Installs the tool and six into an environment from the wheels that tests/run fetched,
 // checked against their hashes: `python` is the environment's Python as a command, in
 // `environment`; the paths as it sees them. Empty, or what went wrong.
 static QString installProjectPackages(const QStringList &python, QProcessEnvironment environment,
-                                      const QString &wheels, const QString &requirements)
+                                      const QString &wheels, const QString &requirements,
+                                      bool withoutSix = false)
 {
+    // The same pins, six left out.
+    QTemporaryDir folder;
+    QString pins = requirements;
+    if (withoutSix) {
+        QFile all(requirements);
+        if (!all.open(QIODevice::ReadOnly) || !folder.isValid())
+            return "no " + requirements;
+        QByteArray kept;
+        for (const QByteArray &line : all.readAll().split('\n'))
+            if (!line.startsWith("six=="))
+                kept += line + '\n';
+        pins = folder.filePath("requirements.txt");
+        const QString failed = writeFile(pins, kept);
+        if (!failed.isEmpty())
+            return failed;
+    }
     environment.remove("PIP_FIND_LINKS");
     environment.remove("PIP_INDEX_URL");
     environment.remove("PIP_REQUIRE_VIRTUALENV");
@@ -131,7 +156,7 @@ static QString installProjectPackages(const QStringList &python, QProcessEnviron
               python.mid(1) + QStringList{"-m", "pip", "install", "-q", "--no-index",
                                           "--disable-pip-version-check",
                                           "--no-warn-script-location", "--find-links", wheels,
-                                          "--require-hashes", "-r", requirements});
+                                          "--require-hashes", "-r", pins});
     if (!pip.waitForFinished(600000) || pip.exitStatus() != QProcess::NormalExit ||
         pip.exitCode() != 0)
         return "pip failed: " + QString::fromLocal8Bit(pip.readAll());
@@ -143,6 +168,7 @@ void tst_EndToEnd::package()
     QFETCH(bool, desktop);
     QFETCH(bool, icon);
     QFETCH(QString, environment);
+    QFETCH(bool, lacking);
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
@@ -154,16 +180,35 @@ void tst_EndToEnd::package()
     file.write(!environment.isEmpty()
                    ? "import six\nprint('packaged and running with six', six.__version__)\n"
                    : "print('packaged and running')\n");
+    if (lacking)
+        file.write("import 助手\ntry:\n    import optional_missing\nexcept ImportError:\n"
+                   "    pass\n");
     file.close();
+    const QString helper = dir.filePath("源 文件/助手.py");
+    QCOMPARE(writeFile(helper, "import yaml\n"), QString());
     ScopedVariables variables;
-    if (!environment.isEmpty()) {
+    QString made;
+    if (environment == "pipx") {
+        // pipx links the tool into ~/.local/bin, where the press looks when PATH has none.
+        giveHome(variables, dir.filePath("pipx home"));
+        variables.set("PATH", "/usr/bin:/bin");
+        variables.set("PIP_NO_INDEX", "1");
+        variables.set("PIP_FIND_LINKS", WHEELS_DIR "/linux");
+        QProcess pipx;
+        pipx.setProcessChannelMode(QProcess::MergedChannels);
+        pipx.start("pipx", {"install", "pyinstaller==6.22.3"});
+        QVERIFY(pipx.waitForFinished(300000));
+        QVERIFY2(pipx.exitCode() == 0, pipx.readAll().constData());
+        made = QDir::homePath() + "/.local/pipx/venvs/pyinstaller";
+        QVERIFY2(QFileInfo(made + "/pipx_metadata.json").isFile(), qPrintable(made));
+    } else if (!environment.isEmpty()) {
         // The tool on the search path lacks six: without the project's own environment
         // the executable would fail at its first run.
         QProcess global;
         global.start(QStringLiteral(PACKAGING_TOOL_DIR) + "/python", {"-c", "import six"});
         QVERIFY(global.waitForFinished(60000));
         QVERIFY2(global.exitCode() != 0, "the tool on the search path has six");
-        QString made = dir.filePath("源 文件/.venv");
+        made = dir.filePath("源 文件/.venv");
         if (environment == ".venv") {
             QProcess venv;
             venv.setProcessChannelMode(QProcess::MergedChannels);
@@ -182,7 +227,7 @@ void tst_EndToEnd::package()
         }
         const QString failed = installProjectPackages(
             {made + "/bin/python"}, QProcessEnvironment::systemEnvironment(), WHEELS_DIR "/linux",
-            SOURCE_DIR "/tests/project-requirements.txt");
+            SOURCE_DIR "/tests/project-requirements.txt", lacking);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
     const QString iconFile = dir.filePath("源 文件/图标.ico");
@@ -208,9 +253,39 @@ void tst_EndToEnd::package()
     }
     window.zhuomian->setChecked(desktop);
 
+    ErrorCapture errors;
     QTest::mouseClick(window.anniu, Qt::LeftButton);
+    const QString said = errors.stop();
 
     QDir::setCurrent(previousDir);
+    // What Marvane said after the tool: nothing but what the executable will lack.
+    QStringList lines = said.split('\n').filter(QRegularExpression("^marvane: "));
+    if (!lacking) {
+        QVERIFY2(lines.isEmpty(), qPrintable(said.right(3000)));
+    } else {
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith("marvane: the executable will stop at its start: it lacks "),
+                 qPrintable(lines[0]));
+        QVERIFY2(lines[0].contains("six (imported by " + script + ")"), qPrintable(lines[0]));
+        QVERIFY2(lines[0].contains("yaml (imported by " + helper + ")"), qPrintable(lines[0]));
+        QVERIFY2(!lines.join('\n').contains("optional_missing"), qPrintable(lines.join('\n')));
+        const QString python = made + "/bin/python";
+        const QString install = environment == "pipx"     ? "pipx inject pyinstaller "
+                                : environment == "poetry" ? "poetry add "
+                                                          : "\"" + python + "\" -m pip install ";
+        const QString ran =
+            environment == "pipx" ? "marvane: the tool ran in pipx's environment "
+                                    "for it, with " +
+                                        python
+            : environment == "poetry"
+                ? "marvane: the tool ran in the script's environment " + made +
+                      " (Poetry's), with " + python
+                : "marvane: the tool ran in the script's environment " + made + ", with " + python;
+        QVERIFY2(lines[1].startsWith(ran + "; install "), qPrintable(lines[1] + "\n" + ran));
+        QVERIFY2(lines[1].endsWith(install + "six PyYAML") ||
+                     lines[1].endsWith(install + "PyYAML six"),
+                 qPrintable(lines[1]));
+    }
     const QString built =
         desktop ? dir.filePath("profile/桌面/dist/问候 a") : dir.filePath("work/dist/问候 a");
     QVERIFY2(QFileInfo(built).isExecutable(), qPrintable(built + " was not built"));
@@ -219,6 +294,13 @@ void tst_EndToEnd::package()
     QProcess run;
     run.start(built, QStringList());
     QVERIFY(run.waitForFinished(60000));
+    if (lacking) {
+        // As foretold, at its first run.
+        QVERIFY(run.exitCode() != 0);
+        const QByteArray error = run.readAllStandardError();
+        QVERIFY2(error.contains("ModuleNotFoundError: No module named 'six'"), error.constData());
+        return;
+    }
     QCOMPARE(run.exitCode(), 0);
     QCOMPARE(run.readAllStandardOutput(), !environment.isEmpty()
                                               ? QByteArray("packaged and running with six 1.17.0\n")
