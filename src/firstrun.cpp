@@ -186,7 +186,7 @@ QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigi
     if (!packages.isEmpty()) {
         const QString advice = installAdvice(origin, packages);
         ran += advice.isEmpty() ? QLatin1String("; install ") + listed(packages) +
-                                      QLatin1String(" where it finds them")
+                                      QLatin1String(" where the tool's Python finds them")
                                 : QLatin1String("; install ") + listed(packages) +
                                       QLatin1String(" there ") + advice;
     }

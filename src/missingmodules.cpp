@@ -99,11 +99,22 @@ QList<MissingModule> missingModules(const QString &list, const QStringList &scri
     QStringList paths = scripts;
     std::sort(paths.begin(), paths.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    // A path may hold anything, a line break too: each stands in the list as a mark of
+    // its own, a character for private use, unless the list holds one already.
+    QString marked = list;
+    QStringList marks;
+    for (int i = 0; i < paths.size(); ++i)
+        marks << QString(QChar(0xE000 + i));
+    if (std::any_of(marks.begin(), marks.end(), [&](const QString &m) { return list.contains(m); }))
+        marks = paths;
+    else
+        for (int i = 0; i < paths.size(); ++i)
+            marked.replace(paths[i], marks[i]);
 
     const QString head = QStringLiteral("missing module named ");
     const QString by = QStringLiteral(" - imported by ");
     QList<MissingModule> found;
-    for (const QString &line : list.split(QLatin1Char('\n'))) {
+    for (const QString &line : marked.split(QLatin1Char('\n'))) {
         const QString text = line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
         if (!text.startsWith(head))
             continue;
@@ -118,16 +129,16 @@ QList<MissingModule> missingModules(const QString &list, const QStringList &scri
         if (name.isEmpty() || name.contains(QLatin1Char(' ')))
             continue;
         QList<Importer> importers;
-        if (!readImporters(text.mid(nameEnd + by.size()), paths, &importers))
+        if (!readImporters(text.mid(nameEnd + by.size()), marks, &importers))
             continue;
         MissingModule module{name, {}, false, QString()};
         QStringList startFiles, laterFiles, laterKinds;
         for (const Importer &importer : importers) {
             if (importer.kind.contains(QLatin1String("optional")))
                 continue;
-            const QString file = scripts.contains(importer.name)
-                                     ? importer.name
-                                     : ownModuleFile(importer.name, folders);
+            const int script = marks.indexOf(importer.name);
+            const QString file =
+                script >= 0 ? paths[script] : ownModuleFile(importer.name, folders);
             if (file.isEmpty())
                 continue;
             const bool atStart = importer.kind == QLatin1String("top-level");

@@ -619,8 +619,9 @@ void tst_Desktop::fromTheMenu_data()
 {
     // The terminal that $TERMINAL picks, the name of its windows (X11's WM_CLASS instance,
     // Wayland's app id), and what the tool does: "fail" (exit status 1), "succeed",
-    // "closed" (the terminal closed while the tool works), "missing" (no tool anywhere);
-    // or "none": no terminal on PATH.
+    // "closed" (the terminal closed while the tool works), "missing" (no tool anywhere),
+    // "lacking" (it succeeds, and its list names a module that the script imports at
+    // its start); or "none": no terminal on PATH.
     QTest::addColumn<QString>("terminal");
     QTest::addColumn<QString>("windows");
     QTest::addColumn<QString>("tool");
@@ -640,6 +641,12 @@ void tst_Desktop::fromTheMenu_data()
     QTest::newRow("foot, no tool anywhere") << "foot"
                                             << "foot"
                                             << "missing";
+    QTest::newRow("xterm, the executable will lack a module") << "xterm"
+                                                              << "xterm"
+                                                              << "lacking";
+    QTest::newRow("foot, the executable will lack a module") << "foot"
+                                                             << "foot"
+                                                             << "lacking";
     QTest::newRow("no terminal at all") << QString() << QString() << "none";
 }
 
@@ -695,6 +702,9 @@ void tst_Desktop::fromTheMenu()
     environment.insert("RECORDER_SAY", "said by the tool");
     if (tool == "fail")
         environment.insert("RECORDER_EXIT", "1");
+    if (tool == "lacking")
+        environment.insert("RECORDER_LIST",
+                           "missing module named six - imported by @SCRIPT@ (top-level)\n");
     environment.remove("TERMINAL");
     if (!terminal.isEmpty())
         environment.insert("TERMINAL", terminal);
@@ -816,7 +826,7 @@ void tst_Desktop::fromTheMenu()
         QVERIFY2(arguments == (QStringList{"-F", "-w", hostile, "-lead.py"}),
                  qPrintable(arguments.join('|')));
     }
-    if (tool == "fail" || tool == "missing") {
+    if (tool == "fail" || tool == "missing" || tool == "lacking") {
         // Kept, with its last line, until Enter.
         QTest::qWait(1500);
         QVERIFY2(!terminalWindow().isEmpty(), "the terminal closed by itself");

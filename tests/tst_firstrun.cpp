@@ -107,6 +107,9 @@ void tst_FirstRun::missingModules_data()
                        "missing module named hidden - imported by ",
                        "missing module named six - imported by SCRIPT (top-lev"}
         << QStringList();
+    QTest::newRow("a script whose name holds a line break")
+        << QStringList{"missing module named six - imported by SCRIPT (top-level)"}
+        << QStringList{"six start " + folder + "/a\nb.py"};
     QTest::newRow("Windows line ends, among others' imports")
         << QStringList{"missing module named a - imported by copy (optional), SCRIPT (top-level), "
                        "helper (conditional)\r",
@@ -119,7 +122,9 @@ void tst_FirstRun::missingModules()
     QFETCH(QStringList, list);
     QFETCH(QStringList, expected);
 
-    const QString script = native(folder + "/app.py");
+    const QString script =
+        native(folder + (QByteArray(QTest::currentDataTag()).contains("line break") ? "/a\nb.py"
+                                                                                    : "/app.py"));
     const QString text = list.join('\n').replace("SCRIPT", script) + '\n';
     QStringList found;
     for (const MissingModule &module : ::missingModules(text, {script})) {
@@ -217,7 +222,7 @@ void tst_FirstRun::lines_data()
         << QStringList{"six start"} << "unknown"
         << QStringList{stop + "six (imported by SCRIPT)",
                        "marvane: which Python ran the tool could not be told; install six where "
-                       "it finds them"};
+                       "the tool's Python finds them"};
 #ifndef Q_OS_WIN
     if (QFileInfo("/etc/debian_version").isFile())
         QTest::newRow("Debian's tkinter")

@@ -631,7 +631,7 @@ void tst_Pack::firstRun_data()
         << QStringList{"marvane: the executable will stop at its start: it lacks six (imported "
                        "by SCRIPT)",
                        "marvane: which Python ran the tool could not be told; install six where "
-                       "it finds them"};
+                       "the tool's Python finds them"};
     QTest::newRow("failed: its own error stands") << QByteArray("1") << six << QStringList();
     QTest::newRow("succeeded, only optional imports lacking")
         << QByteArray("0")
@@ -720,7 +720,7 @@ void tst_Pack::console_data()
                        "marvane: the executable will stop at its start: it lacks six (imported "
                        "by C:\\a.py)",
                        "marvane: which Python ran the tool could not be told; install six where "
-                       "it finds them",
+                       "the tool's Python finds them",
                        "marvane: pyinstaller has ended; press Enter to close this window."};
     QTest::newRow("as from Explorer, no tool")
         << false << "none" << QString() << "enter"
