@@ -31,11 +31,12 @@ FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
                                                       QLatin1String("/warn-") + name +
                                                       QLatin1String(".txt"));
     }
-    // The tool writes each script as os.path.abspath made it.
+    // The tool writes each script as os.path.abspath made it: on Windows a path without a
+    // drive is on the current one.
     for (const QString &script : scripts) {
         check.scripts << script;
         const QString absolute =
-            QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(script)));
+            QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(script).absoluteFilePath()));
         if (absolute != script)
             check.scripts << absolute;
     }

@@ -33,7 +33,7 @@ private:
     bool wine() const { return !windowsExe.isEmpty(); }
     QString wineRun(const QStringList &arguments, int timeout = 120000);
     QString windowsBuild(QProcess &marvane, const QString &built, QString *log);
-    QString failedInConsole(const QString &window);
+    QString staysInConsole(const QString &window, const QStringList &expected);
 
     const QString windowsExe = qEnvironmentVariable("MARVANE_WINDOWS_EXE");
     QTemporaryDir root;
@@ -77,9 +77,10 @@ void tst_EndToEnd::init()
     if (part.isEmpty())
         return;
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    // The row on a module lacking is as short as the .venv's.
     const QString row =
-        tag.contains("the script's .venv")     ? "venv"
-        : tag.contains("Poetry's environment") ? "poetry"
+        tag.contains("the script's .venv") || tag.contains("will lack") ? "venv"
+        : tag.contains("Poetry's environment")                          ? "poetry"
         : QByteArray(QTest::currentTestFunction()) == "package" && tag.endsWith("'s environment")
             ? "managers"
             : "rest";
@@ -339,9 +340,9 @@ QString tst_EndToEnd::windowsBuild(QProcess &marvane, const QString &built, QStr
     return QString();
 }
 
-// The console window that stays after the tool has failed: what it holds, and that Enter
-// closes it and gives the window back. Empty, or what went wrong.
-QString tst_EndToEnd::failedInConsole(const QString &window)
+// The console window that stays after the tool: that it holds each of `expected`, and
+// that Enter closes it and gives the window back. Empty, or what went wrong.
+QString tst_EndToEnd::staysInConsole(const QString &window, const QStringList &expected)
 {
     // consolepeek, a Windows program, reads and answers the console of marvane.exe's copy.
     const QString peek = QFileInfo(windowsExe).dir().filePath("tests/consolepeek.exe");
@@ -358,11 +359,9 @@ QString tst_EndToEnd::failedInConsole(const QString &window)
         300000);
     if (!stays)
         return "no console window stayed with the tool's end:\n" + text;
-    // The tool's own word on the icon, then ours.
-    for (const char *expected : {"which exists but is not in the correct format",
-                                 "marvane: pyinstaller ended with exit status 1; press Enter"})
-        if (!text.contains(expected))
-            return QString("the console lacks \"%1\":\n%2").arg(expected, text);
+    for (const QString &line : expected)
+        if (!text.contains(line))
+            return QString("the console lacks \"%1\":\n%2").arg(line, text);
     const QByteArray prefix = "WINEPREFIX=" + qgetenv("WINEPREFIX");
     const auto hostRuns = [&] {
         return !ownProcesses(QRegularExpression("marvane-console"), prefix).isEmpty();
@@ -384,7 +383,8 @@ void tst_EndToEnd::windowsPackage_data()
     // How marvane.exe is started: "pipe" by a program that hands it its output, as a
     // console would; "start menu" from the installer's Start-menu entry, through the
     // shell, as Explorer starts it: without standard handles.
-    // Where the tool is: "path" on the Windows PATH (WINEPATH), or "registered": in the
+    // Where the tool is: "path" on the Windows PATH (WINEPATH), "lacking" there too with a
+    // script that imports six, which it lacks, or "registered": in the
     // Scripts folder of a Python put where its installer puts a per-user install by
     // default, registered as it registers one, and not on PATH; or "environment": the
     // tool and six in the script's project .venv, made from that registered Python as
@@ -416,6 +416,11 @@ void tst_EndToEnd::windowsPackage_data()
     QTest::newRow("installed, from the Start menu, the tool fails")
         << "start menu" << false << "path"
         << "png";
+    // The script imports six, which the tool's Python lacks: what the executable will
+    // lack stays in the console, until Enter.
+    QTest::newRow("installed, from the Start menu, the executable will lack six")
+        << "start menu" << false << "lacking"
+        << "ico";
 }
 
 // The top folder of a Linux path made on drive C: a link to the Linux one, so that the
@@ -444,9 +449,10 @@ void tst_EndToEnd::windowsPackage()
     QVERIFY(file.open(QIODevice::WriteOnly));
     // The executable writes its line beside itself: a windowed one has no output.
     const bool withSix = tool == "environment" || tool == "poetry";
+    const bool lacking = tool == "lacking";
     const QByteArray said =
         withSix ? "'packaged and running with six ' + six.__version__" : "'packaged and running'";
-    file.write((withSix ? "import os, sys, six\n" : "import os, sys\n") +
+    file.write((withSix || lacking ? "import os, sys, six\n" : "import os, sys\n") +
                QByteArray("with open(os.path.join(os.path.dirname(sys.executable), 'ran.txt'), "
                           "'w') as f:\n    f.write(") +
                said + ")\n");
@@ -619,7 +625,10 @@ void tst_EndToEnd::windowsPackage()
     const QString built =
         ticked ? profile + "/OneDrive/Desktop/dist/问候 a.exe" : work + "/dist/问候 a.exe";
     if (iconType == "png") {
-        const QString failed = failedInConsole(window);
+        // The tool's own word on the icon, then ours.
+        const QString failed =
+            staysInConsole(window, {"which exists but is not in the correct format",
+                                    "marvane: pyinstaller ended with exit status 1; press Enter"});
         desktop.run("wineserver", {"-k"});
         marvane.waitForFinished(30000);
         // The tool leaves a partial executable behind: it sets the icon on the copy of
@@ -637,6 +646,20 @@ void tst_EndToEnd::windowsPackage()
     }
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY(QFile::exists(work + "/问候 a.spec") && QFileInfo(work + "/build").isDir());
+    if (lacking) {
+        // The script as the tool got it, on drive C:, and the tool's own Python.
+        const QString script =
+            "C:" + QDir::toNativeSeparators(dir.filePath(scripts + "/问候 a.py"));
+        const QString stays = staysInConsole(
+            window, {"marvane: the executable will stop at its start: it lacks six (imported by " +
+                         script + ")",
+                     "marvane: the tool ran with ", "python.exe\" -m pip install six",
+                     "marvane: pyinstaller has ended; press Enter to close this window."});
+        desktop.run("wineserver", {"-k"});
+        marvane.waitForFinished(30000);
+        QVERIFY2(stays.isEmpty(), qPrintable(stays));
+        return;
+    }
     // The tool writes its log to standard error: handed over, it reaches our pipe.
     if (start == "pipe")
         QVERIFY2(log.contains("completed successfully"), qPrintable(log));
