@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -15,13 +16,20 @@ static const char *const importKinds[] = {
 // kind, or empty.
 static QString kindAt(const QString &text, int at)
 {
-    for (const char *kind : importKinds) {
-        const QString ending = QLatin1String(" (") + QLatin1String(kind) + QLatin1Char(')');
-        if (QStringView(text).mid(at).startsWith(ending)) {
-            const int after = at + ending.size();
-            if (after == text.size() ||
-                QStringView(text).mid(after).startsWith(QLatin1String(", ")))
-                return QLatin1String(kind);
+    static const QStringList endings = [] {
+        QStringList list;
+        for (const char *kind : importKinds)
+            list << QLatin1String(" (") + QLatin1String(kind) + QLatin1Char(')');
+        return list;
+    }();
+    const QStringView rest = QStringView(text).mid(at);
+    if (!rest.startsWith(QLatin1String(" (")))
+        return QString();
+    for (const QString &ending : endings) {
+        if (rest.startsWith(ending)) {
+            const QStringView after = rest.mid(ending.size());
+            if (after.isEmpty() || after.startsWith(QLatin1String(", ")))
+                return ending.mid(2, ending.size() - 3);
         }
     }
     return QString();
@@ -113,11 +121,26 @@ QList<MissingModule> missingModules(const QString &list, const QStringList &scri
 
     const QString head = QStringLiteral("missing module named ");
     const QString by = QStringLiteral(" - imported by ");
+    // The script's own top-level modules and packages: a line that names neither them
+    // nor a script is none of the script's, and is passed over unread.
+    QStringList ownNames;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QFileInfo &entry :
+             dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (entry.isDir() ? QFileInfo(entry.filePath() + QLatin1String("/__init__.py")).isFile()
+                              : entry.suffix() == QLatin1String("py"))
+                ownNames << entry.completeBaseName();
+        }
+    }
     QList<MissingModule> found;
-    for (const QString &line : marked.split(QLatin1Char('\n'))) {
-        const QString text = line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
-        if (!text.startsWith(head))
+    QHash<QString, QString> ownFiles;
+    for (const QStringView line : QStringView(marked).split(QLatin1Char('\n'))) {
+        const auto mentions = [&](const QString &name) { return line.contains(name); };
+        if (!line.startsWith(head) || (std::none_of(marks.begin(), marks.end(), mentions) &&
+                                       std::none_of(ownNames.begin(), ownNames.end(), mentions)))
             continue;
+        const QString text = (line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line).toString();
         // A module's name holds no space; a dotted one may come quoted.
         const int nameEnd = text.indexOf(by, head.size());
         if (nameEnd < 0)
@@ -137,8 +160,11 @@ QList<MissingModule> missingModules(const QString &list, const QStringList &scri
             if (importer.kind.contains(QLatin1String("optional")))
                 continue;
             const int script = marks.indexOf(importer.name);
-            const QString file =
-                script >= 0 ? paths[script] : ownModuleFile(importer.name, folders);
+            // The same modules import many: each is looked up once.
+            auto own = ownFiles.find(importer.name);
+            if (script < 0 && own == ownFiles.end())
+                own = ownFiles.insert(importer.name, ownModuleFile(importer.name, folders));
+            const QString file = script >= 0 ? paths[script] : own.value();
             if (file.isEmpty())
                 continue;
             const bool atStart = importer.kind == QLatin1String("top-level");
