@@ -4,9 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 // The name that the tool gives a build without --name: the first script's, as Python's
 // os.path.splitext cuts it.
@@ -56,9 +53,9 @@ static QString listed(const QStringList &items)
            items.last();
 }
 
-static QString quoted(const QString &path)
+static QString native(const QString &path)
 {
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+    return QDir::toNativeSeparators(path);
 }
 
 // The words after "install them there": the command, as the line on an environment that
@@ -66,45 +63,41 @@ static QString quoted(const QString &path)
 static QString installAdvice(const ToolOrigin &origin, const QStringList &packages)
 {
     const QString names = packages.join(QLatin1Char(' '));
-    const QString folder = QLatin1String("running in the project's folder ") +
-                           QDir::toNativeSeparators(origin.project) + QLatin1String(": ");
-    const QString inProject = QLatin1String("by ") + folder;
+    const QString project = native(origin.project);
     switch (origin.source) {
     case ToolSource::Pipx:
-        return QLatin1String("with: pipx inject pyinstaller ") + names;
+        return QStringLiteral("with: pipx inject pyinstaller %1").arg(names);
     case ToolSource::UvTool:
-        return QLatin1String("with: uv tool install pyinstaller --with ") +
-               packages.join(QLatin1String(" --with "));
+        return QStringLiteral("with: uv tool install pyinstaller --with %1")
+            .arg(packages.join(QLatin1String(" --with ")));
     case ToolSource::Environment:
         switch (origin.manager) {
         case ProjectManager::Poetry:
-            return inProject + QLatin1String("poetry add ") + names;
+            return QStringLiteral("by running in the project's folder %1: poetry add %2")
+                .arg(project, names);
         case ProjectManager::Pipenv:
-            return inProject + QLatin1String("pipenv install ") + names;
-        case ProjectManager::Hatch: {
-            QStringList strings;
-            for (const QString &package : packages)
-                strings << QLatin1Char('"') + package + QLatin1Char('"');
-            const bool hatchFile =
-                QFileInfo(QDir(origin.project).filePath(QStringLiteral("hatch.toml"))).isFile();
-            return QLatin1String("by adding ") + strings.join(QLatin1String(", ")) +
-                   QLatin1String(" to dependencies in ") +
-                   (hatchFile ? QLatin1String("[envs.default] of hatch.toml")
-                              : QLatin1String("[tool.hatch.envs.default] of pyproject.toml")) +
-                   QLatin1String(" (Hatch's default environment), then ") + folder +
-                   QLatin1String("hatch run pyinstaller --version");
-        }
+            return QStringLiteral("by running in the project's folder %1: pipenv install %2")
+                .arg(project, names);
+        case ProjectManager::Hatch:
+            return QStringLiteral("by adding \"%1\" to dependencies in %2 (Hatch's default "
+                                  "environment), then running in the project's folder %3: "
+                                  "hatch run pyinstaller --version")
+                .arg(packages.join(QLatin1String("\", \"")),
+                     QFileInfo(QDir(origin.project).filePath(QStringLiteral("hatch.toml"))).isFile()
+                         ? QStringLiteral("[envs.default] of hatch.toml")
+                         : QStringLiteral("[tool.hatch.envs.default] of pyproject.toml"),
+                     project);
         case ProjectManager::None:
             break;
         }
         if (environmentInstallCommand(origin.environment).startsWith(QLatin1String("uv "))) {
             // A uv project's next `uv sync` removes what `uv add` did not add.
-            const QString project = QFileInfo(origin.environment).absolutePath();
-            if (QFileInfo(QDir(project).filePath(QStringLiteral("pyproject.toml"))).isFile())
-                return QLatin1String("by running in the project's folder ") +
-                       QDir::toNativeSeparators(project) + QLatin1String(": uv add ") + names;
-            return QLatin1String("with: uv pip install --python ") + quoted(origin.environment) +
-                   QLatin1Char(' ') + names;
+            const QString folder = QFileInfo(origin.environment).absolutePath();
+            if (QFileInfo(QDir(folder).filePath(QStringLiteral("pyproject.toml"))).isFile())
+                return QStringLiteral("by running in the project's folder %1: uv add %2")
+                    .arg(native(folder), names);
+            return QStringLiteral("with: uv pip install --python \"%1\" %2")
+                .arg(native(origin.environment), names);
         }
         break;
     case ToolSource::Python:
@@ -112,31 +105,29 @@ static QString installAdvice(const ToolOrigin &origin, const QStringList &packag
     case ToolSource::Unknown:
         return QString();
     }
-    return QLatin1String("with: ") + quoted(origin.python) + QLatin1String(" -m pip install ") +
-           names;
+    return QStringLiteral("with: \"%1\" -m pip install %2").arg(native(origin.python), names);
 }
 
 static QString whereItRan(const ToolOrigin &origin)
 {
-    const QString python = QDir::toNativeSeparators(origin.python);
+    const QString python = native(origin.python);
     switch (origin.source) {
-    case ToolSource::Environment: {
-        QString environment = QDir::toNativeSeparators(origin.environment);
-        if (origin.manager != ProjectManager::None)
-            environment += QLatin1String(" (") + managerName(origin.manager) + QLatin1String("'s)");
-        return QLatin1String("the tool ran in the script's environment ") + environment +
-               QLatin1String(", with ") + python;
-    }
+    case ToolSource::Environment:
+        return origin.manager == ProjectManager::None
+                   ? QStringLiteral("the tool ran in the script's environment %1, with %2")
+                         .arg(native(origin.environment), python)
+                   : QStringLiteral("the tool ran in the script's environment %1 (%2's), with %3")
+                         .arg(native(origin.environment), managerName(origin.manager), python);
     case ToolSource::Pipx:
-        return QLatin1String("the tool ran in pipx's environment for it, with ") + python;
+        return QStringLiteral("the tool ran in pipx's environment for it, with %1").arg(python);
     case ToolSource::UvTool:
-        return QLatin1String("the tool ran in uv's environment for it, with ") + python;
+        return QStringLiteral("the tool ran in uv's environment for it, with %1").arg(python);
     case ToolSource::Python:
-        return QLatin1String("the tool ran with ") + python;
+        return QStringLiteral("the tool ran with %1").arg(python);
     case ToolSource::Unknown:
         break;
     }
-    return QLatin1String("which Python ran the tool could not be told");
+    return QStringLiteral("which Python ran the tool could not be told");
 }
 
 QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigin &origin)
@@ -145,59 +136,57 @@ QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigi
     for (const MissingModule &module : modules) {
         QStringList files;
         for (const QString &file : module.files)
-            files << QDir::toNativeSeparators(file);
-        const QString by = QLatin1String("imported by ") + files.join(QLatin1String(", "));
+            files << native(file);
         if (module.atStart)
-            atStart << module.name + QLatin1String(" (") + by + QLatin1Char(')');
+            atStart << QStringLiteral("%1 (imported by %2)")
+                           .arg(module.name, files.join(QLatin1String(", ")));
         else
-            later << module.name + QLatin1String(" (") + module.kinds + QLatin1String(", ") + by +
-                         QLatin1Char(')');
+            later << QStringLiteral("%1 (%2, imported by %3)")
+                         .arg(module.name, module.kinds, files.join(QLatin1String(", ")));
         const QString top = module.name.section(QLatin1Char('.'), 0, 0);
         const QString command = systemPackageCommand(top);
         const QString package = packageForModule(top);
-        if (!command.isEmpty()) {
-            system << top +
-                          QLatin1String(" comes with Python, but this system ships it apart: "
-                                        "install it with: ") +
-                          command;
-        } else if (package.isEmpty()) {
-            if (!unknown.contains(module.name))
-                unknown << module.name;
-        } else if ((module.atStart || !module.kinds.contains(QLatin1String("conditional"))) &&
-                   !packages.contains(package)) {
-            // A conditional import is often another platform's: its package is named, not
-            // installed.
+        if (!command.isEmpty())
+            system << QStringLiteral("marvane: %1 comes with Python, but this system ships it "
+                                     "apart: install it with: %2")
+                          .arg(top, command);
+        else if (package.isEmpty())
+            unknown << module.name;
+        // A conditional import is often another platform's: its package is named, not
+        // installed.
+        else if (module.atStart || !module.kinds.contains(QLatin1String("conditional")))
             packages << package;
-        }
     }
     if (atStart.isEmpty() && later.isEmpty())
         return QString();
     system.removeDuplicates();
+    unknown.removeDuplicates();
+    packages.removeDuplicates();
     QStringList lines;
     if (!atStart.isEmpty())
-        lines << QLatin1String("marvane: the executable will stop at its start: it lacks ") +
-                     atStart.join(QLatin1String(", "));
+        lines << QStringLiteral("marvane: the executable will stop at its start: it lacks %1")
+                     .arg(atStart.join(QLatin1String(", ")));
     if (!later.isEmpty())
-        lines << QLatin1String("marvane: ") +
-                     (atStart.isEmpty() ? QLatin1String("the executable lacks")
-                                        : QLatin1String("it also lacks")) +
-                     QLatin1String(", for code that imports them only when it runs: ") +
-                     later.join(QLatin1String(", "));
-    QString ran = QLatin1String("marvane: ") + whereItRan(origin);
-    if (!packages.isEmpty()) {
-        const QString advice = installAdvice(origin, packages);
-        ran += advice.isEmpty() ? QLatin1String("; install ") + listed(packages) +
-                                      QLatin1String(" where the tool's Python finds them")
-                                : QLatin1String("; install ") + listed(packages) +
-                                      QLatin1String(" there ") + advice;
-    }
-    lines << ran;
-    for (const QString &line : system)
-        lines << QLatin1String("marvane: ") + line;
+        lines << (atStart.isEmpty()
+                      ? QStringLiteral("marvane: the executable lacks, for code that imports "
+                                       "them only when it runs: %1")
+                      : QStringLiteral("marvane: it also lacks, for code that imports them "
+                                       "only when it runs: %1"))
+                     .arg(later.join(QLatin1String(", ")));
+    const QString advice = packages.isEmpty() ? QString() : installAdvice(origin, packages);
+    if (packages.isEmpty())
+        lines << QStringLiteral("marvane: %1").arg(whereItRan(origin));
+    else if (advice.isEmpty())
+        lines << QStringLiteral("marvane: %1; install %2 where the tool's Python finds them")
+                     .arg(whereItRan(origin), listed(packages));
+    else
+        lines << QStringLiteral("marvane: %1; install %2 there %3")
+                     .arg(whereItRan(origin), listed(packages), advice);
+    lines << system;
     if (!unknown.isEmpty())
-        lines << QLatin1String("marvane: no package known here provides ") + listed(unknown) +
-                     QLatin1String(", and none is guessed: a wrong name can install someone "
-                                   "else's package");
+        lines << QStringLiteral("marvane: no package known here provides %1, and none is "
+                                "guessed: a wrong name can install someone else's package")
+                     .arg(listed(unknown));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -216,30 +205,40 @@ QString firstRunLines(const FirstRunCheck &check)
         modules, toolOrigin(check.tool, check.environment, check.manager, check.project));
 }
 
+// Each field as its length, a colon and itself: a path may hold any other character.
 QString encodeCheck(const FirstRunCheck &check)
 {
-    QJsonObject object;
-    object.insert(QStringLiteral("list"), check.list);
-    object.insert(QStringLiteral("scripts"), QJsonArray::fromStringList(check.scripts));
-    object.insert(QStringLiteral("tool"), check.tool);
-    object.insert(QStringLiteral("environment"), check.environment);
-    object.insert(QStringLiteral("manager"), int(check.manager));
-    object.insert(QStringLiteral("project"), check.project);
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    QString text;
+    const QStringList fields = QStringList{check.list, check.tool, check.environment,
+                                           QString::number(int(check.manager)), check.project} +
+                               check.scripts;
+    for (const QString &field : fields)
+        text += QString::number(field.size()) + QLatin1Char(':') + field;
+    return text;
 }
 
 FirstRunCheck decodeCheck(const QString &text)
 {
-    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    QStringList fields;
+    for (int at = 0; at < text.size();) {
+        const int colon = text.indexOf(QLatin1Char(':'), at);
+        bool number = false;
+        const int size = colon < 0 ? -1 : text.mid(at, colon - at).toInt(&number);
+        if (!number || size < 0 || size > text.size() - colon - 1)
+            return FirstRunCheck();
+        fields << text.mid(colon + 1, size);
+        at = colon + 1 + size;
+    }
+    if (fields.size() < 5)
+        return FirstRunCheck();
     FirstRunCheck check;
-    check.list = object.value(QStringLiteral("list")).toString();
-    for (const QJsonValue &script : object.value(QStringLiteral("scripts")).toArray())
-        check.scripts << script.toString();
-    check.tool = object.value(QStringLiteral("tool")).toString();
-    check.environment = object.value(QStringLiteral("environment")).toString();
-    const int manager = object.value(QStringLiteral("manager")).toInt();
+    check.list = fields[0];
+    check.tool = fields[1];
+    check.environment = fields[2];
+    const int manager = fields[3].toInt();
     if (manager >= int(ProjectManager::None) && manager <= int(ProjectManager::Hatch))
         check.manager = ProjectManager(manager);
-    check.project = object.value(QStringLiteral("project")).toString();
+    check.project = fields[4];
+    check.scripts = fields.mid(5);
     return check;
 }
