@@ -2,6 +2,7 @@
 #include "findtool.h"
 #include "modulepackage.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -37,6 +38,7 @@ FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
         if (absolute != script)
             check.scripts << absolute;
     }
+    check.started = QDateTime::currentMSecsSinceEpoch();
     check.tool = tool;
     check.environment = environment;
     check.manager = manager;
@@ -192,8 +194,11 @@ QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigi
 
 QString firstRunLines(const FirstRunCheck &check)
 {
+    // A file system may keep times to 2 s only.
     QByteArray bytes;
-    if (check.list.isEmpty() || !readToolList(check.list, &bytes))
+    if (check.list.isEmpty() ||
+        QFileInfo(check.list).lastModified().toMSecsSinceEpoch() < check.started - 2000 ||
+        !readToolList(check.list, &bytes))
         return QString();
     const QString text = QString::fromUtf8(bytes);
     if (text.toUtf8() != bytes)
@@ -209,8 +214,9 @@ QString firstRunLines(const FirstRunCheck &check)
 QString encodeCheck(const FirstRunCheck &check)
 {
     QString text;
-    const QStringList fields = QStringList{check.list, check.tool, check.environment,
-                                           QString::number(int(check.manager)), check.project} +
+    const QStringList fields = QStringList{check.list,        check.tool,
+                                           check.environment, QString::number(int(check.manager)),
+                                           check.project,     QString::number(check.started)} +
                                check.scripts;
     for (const QString &field : fields)
         text += QString::number(field.size()) + QLatin1Char(':') + field;
@@ -229,7 +235,7 @@ FirstRunCheck decodeCheck(const QString &text)
         fields << text.mid(colon + 1, size);
         at = colon + 1 + size;
     }
-    if (fields.size() < 5)
+    if (fields.size() < 6)
         return FirstRunCheck();
     FirstRunCheck check;
     check.list = fields[0];
@@ -239,6 +245,7 @@ FirstRunCheck decodeCheck(const QString &text)
     if (manager >= int(ProjectManager::None) && manager <= int(ProjectManager::Hatch))
         check.manager = ProjectManager(manager);
     check.project = fields[4];
-    check.scripts = fields.mid(5);
+    check.started = fields[5].toLongLong();
+    check.scripts = fields.mid(6);
     return check;
 }

@@ -18,6 +18,8 @@ struct FirstRunCheck
     QString environment; // the script's environment, when the tool is its own
     ProjectManager manager = ProjectManager::None;
     QString project;
+    qint64 started = 0; // when the run started, in ms since the epoch: an older list is
+                        // an earlier run's
 };
 
 // For a run of `tool` on `scripts` in the working folder.

@@ -359,8 +359,11 @@ QString tst_EndToEnd::staysInConsole(const QString &window, const QStringList &e
         300000);
     if (!stays)
         return "no console window stayed with the tool's end:\n" + text;
+    // A row that the console wrapped at a space is read as two lines without it: compared
+    // without white space, a long line is found whole.
+    const auto squeezed = [](QString text) { return text.remove(QRegularExpression("\\s")); };
     for (const QString &line : expected)
-        if (!text.contains(line))
+        if (!squeezed(text).contains(squeezed(line)))
             return QString("the console lacks \"%1\":\n%2").arg(line, text);
     const QByteArray prefix = "WINEPREFIX=" + qgetenv("WINEPREFIX");
     const auto hostRuns = [&] {
@@ -636,6 +639,23 @@ void tst_EndToEnd::windowsPackage()
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         return;
     }
+    if (lacking) {
+        // The console stays after the tool, its copy of marvane.exe naming the tool on its
+        // command line. The script as the tool got it, on drive C:, and the tool's own Python.
+        const QString script =
+            "C:" + QDir::toNativeSeparators(dir.filePath(scripts + "/问候 a.py"));
+        const QString stays = staysInConsole(
+            window, {"marvane: the executable will stop at its start: it lacks six (imported by " +
+                         script + ")",
+                     "marvane: the tool ran with ", "python.exe\" -m pip install six",
+                     "marvane: pyinstaller has ended; press Enter to close this window."});
+        const bool made = QFileInfo(built).isFile();
+        desktop.run("wineserver", {"-k"});
+        marvane.waitForFinished(30000);
+        QVERIFY2(stays.isEmpty(), qPrintable(stays));
+        QVERIFY2(made, qPrintable(built + " was not built"));
+        return;
+    }
     QString log;
     const QString failed = windowsBuild(marvane, built, &log);
     if (start == "pipe" && ticked)
@@ -646,20 +666,6 @@ void tst_EndToEnd::windowsPackage()
     }
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY(QFile::exists(work + "/问候 a.spec") && QFileInfo(work + "/build").isDir());
-    if (lacking) {
-        // The script as the tool got it, on drive C:, and the tool's own Python.
-        const QString script =
-            "C:" + QDir::toNativeSeparators(dir.filePath(scripts + "/问候 a.py"));
-        const QString stays = staysInConsole(
-            window, {"marvane: the executable will stop at its start: it lacks six (imported by " +
-                         script + ")",
-                     "marvane: the tool ran with ", "python.exe\" -m pip install six",
-                     "marvane: pyinstaller has ended; press Enter to close this window."});
-        desktop.run("wineserver", {"-k"});
-        marvane.waitForFinished(30000);
-        QVERIFY2(stays.isEmpty(), qPrintable(stays));
-        return;
-    }
     // The tool writes its log to standard error: handed over, it reaches our pipe.
     if (start == "pipe")
         QVERIFY2(log.contains("completed successfully"), qPrintable(log));

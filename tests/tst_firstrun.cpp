@@ -140,9 +140,9 @@ void tst_FirstRun::missingModules()
 void tst_FirstRun::lines_data()
 {
     // Modules as missingModules gives them, "NAME start|KINDS", all imported by the
-    // script; where the tool came from: "environment ENV [uv]", "poetry", "pipenv",
-    // "hatch", "pipx", "uv tool", "python", "unknown"; the lines expected, SCRIPT for the
-    // script, ENV the environment, PY its Python and PROJECT the project's folder.
+    // script; where the tool came from: "environment {ENV} [uv]", "poetry", "pipenv",
+    // "hatch", "pipx", "uv tool", "python", "unknown"; the lines expected, {SCRIPT} for the
+    // script, {ENV} the environment, {PY} its Python and {PROJECT} the project's folder.
     QTest::addColumn<QStringList>("modules");
     QTest::addColumn<QString>("origin");
     QTest::addColumn<QStringList>("expected");
@@ -150,85 +150,91 @@ void tst_FirstRun::lines_data()
     const QString stop = "marvane: the executable will stop at its start: it lacks ";
     QTest::newRow("the environment's pip; the package's own name")
         << QStringList{"six start", "PIL.Image start"} << "environment"
-        << QStringList{stop + "six (imported by SCRIPT), PIL.Image (imported by SCRIPT)",
-                       "marvane: the tool ran in the script's environment ENV, with PY; install "
-                       "six and Pillow there with: \"PY\" -m pip install six Pillow"};
+        << QStringList{
+               stop + "six (imported by {SCRIPT}), PIL.Image (imported by {SCRIPT})",
+               "marvane: the tool ran in the script's environment {ENV}, with {PY}; install "
+               "six and Pillow there with: \"{PY}\" -m pip install six Pillow"};
     QTest::newRow("uv's environment, no project")
         << QStringList{"yaml start"} << "environment uv"
-        << QStringList{stop + "yaml (imported by SCRIPT)",
-                       "marvane: the tool ran in the script's environment ENV, with PY; install "
-                       "PyYAML there with: uv pip install --python \"ENV\" PyYAML"};
+        << QStringList{
+               stop + "yaml (imported by {SCRIPT})",
+               "marvane: the tool ran in the script's environment {ENV}, with {PY}; install "
+               "PyYAML there with: uv pip install --python \"{ENV}\" PyYAML"};
     QTest::newRow("uv's project")
         << QStringList{"yaml start"} << "environment uv project"
-        << QStringList{stop + "yaml (imported by SCRIPT)",
-                       "marvane: the tool ran in the script's environment ENV, with PY; install "
-                       "PyYAML there by running in the project's folder PROJECT: uv add PyYAML"};
+        << QStringList{
+               stop + "yaml (imported by {SCRIPT})",
+               "marvane: the tool ran in the script's environment {ENV}, with {PY}; install "
+               "PyYAML there by running in the project's folder {PROJECT}: uv add PyYAML"};
     QTest::newRow("Poetry") << QStringList{"cv2 start"} << "poetry"
-                            << QStringList{stop + "cv2 (imported by SCRIPT)",
-                                           "marvane: the tool ran in the script's environment ENV "
-                                           "(Poetry's), with PY; install opencv-python there by "
-                                           "running in the project's folder PROJECT: poetry add "
-                                           "opencv-python"};
+                            << QStringList{
+                                   stop + "cv2 (imported by {SCRIPT})",
+                                   "marvane: the tool ran in the script's environment {ENV} "
+                                   "(Poetry's), with {PY}; install opencv-python there by "
+                                   "running in the project's folder {PROJECT}: poetry add "
+                                   "opencv-python"};
     QTest::newRow("Pipenv") << QStringList{"bs4 start", "sklearn start"} << "pipenv"
-                            << QStringList{stop + "bs4 (imported by SCRIPT), sklearn (imported by "
-                                                  "SCRIPT)",
-                                           "marvane: the tool ran in the script's environment ENV "
-                                           "(Pipenv's), with PY; install beautifulsoup4 and "
-                                           "scikit-learn there by running in the project's folder "
-                                           "PROJECT: pipenv install beautifulsoup4 scikit-learn"};
+                            << QStringList{
+                                   stop + "bs4 (imported by {SCRIPT}), sklearn (imported by "
+                                          "{SCRIPT})",
+                                   "marvane: the tool ran in the script's environment {ENV} "
+                                   "(Pipenv's), with {PY}; install beautifulsoup4 and "
+                                   "scikit-learn there by running in the project's folder "
+                                   "{PROJECT}: pipenv install beautifulsoup4 scikit-learn"};
     QTest::newRow("Hatch") << QStringList{"serial start"} << "hatch"
-                           << QStringList{stop + "serial (imported by SCRIPT)",
-                                          "marvane: the tool ran in the script's environment ENV "
-                                          "(Hatch's), with PY; install pyserial there by adding "
+                           << QStringList{stop + "serial (imported by {SCRIPT})",
+                                          "marvane: the tool ran in the script's environment {ENV} "
+                                          "(Hatch's), with {PY}; install pyserial there by adding "
                                           "\"pyserial\" to dependencies in "
                                           "[tool.hatch.envs.default] of pyproject.toml (Hatch's "
                                           "default environment), then running in the project's "
-                                          "folder PROJECT: hatch run pyinstaller --version"};
+                                          "folder {PROJECT}: hatch run pyinstaller --version"};
     QTest::newRow("pipx") << QStringList{"win32api start", "win32con start"} << "pipx"
-                          << QStringList{stop + "win32api (imported by SCRIPT), win32con (imported "
-                                                "by SCRIPT)",
-                                         "marvane: the tool ran in pipx's environment for it, with "
-                                         "PY; install pywin32 there with: pipx inject pyinstaller "
-                                         "pywin32"};
+                          << QStringList{
+                                 stop + "win32api (imported by {SCRIPT}), win32con (imported "
+                                        "by {SCRIPT})",
+                                 "marvane: the tool ran in pipx's environment for it, with "
+                                 "{PY}; install pywin32 there with: pipx inject pyinstaller "
+                                 "pywin32"};
     QTest::newRow("uv tool") << QStringList{"six start", "yaml start"} << "uv tool"
-                             << QStringList{stop + "six (imported by SCRIPT), yaml (imported by "
-                                                   "SCRIPT)",
+                             << QStringList{stop + "six (imported by {SCRIPT}), yaml (imported by "
+                                                   "{SCRIPT})",
                                             "marvane: the tool ran in uv's environment for it, "
-                                            "with PY; install six and PyYAML there with: uv tool "
+                                            "with {PY}; install six and PyYAML there with: uv tool "
                                             "install pyinstaller --with six --with PyYAML"};
     QTest::newRow("a Python's own; needed later, conditional not installed")
         << QStringList{"openpyxl delayed", "win32api conditional"} << "python"
         << QStringList{"marvane: the executable lacks, for code that imports them only when it "
-                       "runs: openpyxl (delayed, imported by SCRIPT), win32api (conditional, "
-                       "imported by SCRIPT)",
-                       "marvane: the tool ran with PY; install openpyxl there with: \"PY\" -m "
+                       "runs: openpyxl (delayed, imported by {SCRIPT}), win32api (conditional, "
+                       "imported by {SCRIPT})",
+                       "marvane: the tool ran with {PY}; install openpyxl there with: \"{PY}\" -m "
                        "pip install openpyxl"};
     QTest::newRow("at start and later; a package not known is not guessed")
         << QStringList{"nosuch start", "six start", "helpermod delayed"} << "python"
-        << QStringList{stop + "nosuch (imported by SCRIPT), six (imported by SCRIPT)",
+        << QStringList{stop + "nosuch (imported by {SCRIPT}), six (imported by {SCRIPT})",
                        "marvane: it also lacks, for code that imports them only when it runs: "
-                       "helpermod (delayed, imported by SCRIPT)",
-                       "marvane: the tool ran with PY; install six there with: \"PY\" -m pip "
+                       "helpermod (delayed, imported by {SCRIPT})",
+                       "marvane: the tool ran with {PY}; install six there with: \"{PY}\" -m pip "
                        "install six",
                        "marvane: no package known here provides nosuch and helpermod, and none "
                        "is guessed: a wrong name can install someone else's package"};
     QTest::newRow("none known") << QStringList{"typo start"} << "python"
-                                << QStringList{stop + "typo (imported by SCRIPT)",
-                                               "marvane: the tool ran with PY",
+                                << QStringList{stop + "typo (imported by {SCRIPT})",
+                                               "marvane: the tool ran with {PY}",
                                                "marvane: no package known here provides typo, and "
                                                "none is guessed: a wrong name can install someone "
                                                "else's package"};
     QTest::newRow("its Python not known")
         << QStringList{"six start"} << "unknown"
-        << QStringList{stop + "six (imported by SCRIPT)",
+        << QStringList{stop + "six (imported by {SCRIPT})",
                        "marvane: which Python ran the tool could not be told; install six where "
                        "the tool's Python finds them"};
 #ifndef Q_OS_WIN
     if (QFileInfo("/etc/debian_version").isFile())
         QTest::newRow("Debian's tkinter")
             << QStringList{"tkinter start"} << "environment"
-            << QStringList{stop + "tkinter (imported by SCRIPT)",
-                           "marvane: the tool ran in the script's environment ENV, with PY",
+            << QStringList{stop + "tkinter (imported by {SCRIPT})",
+                           "marvane: the tool ran in the script's environment {ENV}, with {PY}",
                            "marvane: tkinter comes with Python, but this system ships it apart: "
                            "install it with: apt install python3-tk"};
 #endif
@@ -278,10 +284,10 @@ void tst_FirstRun::lines()
                                                "/" + environmentPythonName());
     QStringList lines;
     for (QString line : expected)
-        lines << line.replace("SCRIPT", script)
-                     .replace("ENV", QDir::toNativeSeparators(tool.environment))
-                     .replace("PY", tool.python)
-                     .replace("PROJECT", QDir::toNativeSeparators(tool.project));
+        lines << line.replace("{SCRIPT}", script)
+                     .replace("{ENV}", QDir::toNativeSeparators(tool.environment))
+                     .replace("{PY}", tool.python)
+                     .replace("{PROJECT}", QDir::toNativeSeparators(tool.project));
     QCOMPARE(missingModulesLines(missing, tool).split('\n'), lines);
 }
 
@@ -420,7 +426,8 @@ void tst_FirstRun::badList_data()
 {
     // What lies where the list should be: nothing to say, at once.
     QTest::addColumn<QString>("what");
-    for (const char *what : {"absent", "empty", "cut short", "not UTF-8", "over 1 MiB", "a folder"
+    for (const char *what : {"absent", "empty", "cut short", "not UTF-8", "over 1 MiB", "a folder",
+                             "left by an earlier run"
 #ifndef Q_OS_WIN
                              ,
                              "a FIFO"
@@ -453,6 +460,15 @@ void tst_FirstRun::badList()
         QCOMPARE(writeFile(check.list, line + QByteArray(1 << 20, '\n')), QString());
     else if (what == "a folder")
         QVERIFY(QDir().mkpath(check.list));
+    else if (what == "left by an earlier run") {
+        // The tool of this run failed to write it, or wrote it elsewhere.
+        QFile file(check.list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(line);
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    }
 #ifndef Q_OS_WIN
     else if (what == "a FIFO")
         QCOMPARE(mkfifo(QFile::encodeName(check.list).constData(), 0600), 0);
@@ -460,6 +476,7 @@ void tst_FirstRun::badList()
     QCOMPARE(firstRunLines(check), QString());
     // The same list whole is read: what failed above was the list, not the check.
     if (what != "a folder" && what != "a FIFO") {
+        QFile::remove(check.list);
         QCOMPARE(writeFile(check.list, line), QString());
         QVERIFY(firstRunLines(check).contains("it lacks six (imported by " + script + ")"));
     }
