@@ -757,6 +757,17 @@ void tst_Desktop::fromTheMenu()
     QVERIFY2(!second.isEmpty(), "the window did not appear");
     const QPoint corner(50, 50);
     desktop.moveWindow(second, corner);
+    // Where it was put, and drawn there: on a busy machine a click before that was lost,
+    // and the keys that followed went to the next window.
+    if (desktop.wayland)
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QJsonObject rect = desktop.windowNode(second).value("rect").toObject();
+                return qAbs(rect.value("x").toInt() - corner.x()) <= 4 &&
+                       qAbs(rect.value("y").toInt() - corner.y()) <= 4;
+            },
+            10000));
+    QVERIFY(desktop.awaitDrawn(second, QPoint()));
     desktop.focusNewWindow(second);
     QTest::qWait(500);
     // No terminal beside the window until a press.
