@@ -363,8 +363,11 @@ QString tst_EndToEnd::staysInConsole(const QString &window, const QStringList &e
     // without white space, a long line is found whole.
     const auto squeezed = [](QString text) { return text.remove(QRegularExpression("\\s")); };
     for (const QString &line : expected)
-        if (!squeezed(text).contains(squeezed(line)))
-            return QString("the console lacks \"%1\":\n%2").arg(line, text);
+        if (!squeezed(text).contains(squeezed(line))) {
+            // More than a failure's message holds.
+            qWarning().noquote() << "the console's last lines:\n" + text.right(3000);
+            return QString("the console lacks \"%1\"").arg(line);
+        }
     const QByteArray prefix = "WINEPREFIX=" + qgetenv("WINEPREFIX");
     const auto hostRuns = [&] {
         return !ownProcesses(QRegularExpression("marvane-console"), prefix).isEmpty();
@@ -641,14 +644,14 @@ void tst_EndToEnd::windowsPackage()
     }
     if (lacking) {
         // The console stays after the tool, its copy of marvane.exe naming the tool on its
-        // command line. The script as the tool got it, on drive C:, and the tool's own Python.
-        const QString script =
-            "C:" + QDir::toNativeSeparators(dir.filePath(scripts + "/问候 a.py"));
+        // command line. The script as the tool got it, on the drive that Wine gives the
+        // drop, and the tool's own Python.
+        const QString script = dir.filePath(scripts + "/问候 a.py").replace('/', '\\');
         const QString stays = staysInConsole(
-            window, {"marvane: the executable will stop at its start: it lacks six (imported by " +
-                         script + ")",
-                     "marvane: the tool ran with ", "python.exe\" -m pip install six",
-                     "marvane: pyinstaller has ended; press Enter to close this window."});
+            window,
+            {"marvane: the executable will stop at its start: it lacks six (imported by ",
+             ":" + script + ")", "marvane: the tool ran with ", "python.exe\" -m pip install six",
+             "marvane: pyinstaller has ended; press Enter to close this window."});
         const bool made = QFileInfo(built).isFile();
         desktop.run("wineserver", {"-k"});
         marvane.waitForFinished(30000);
