@@ -324,8 +324,12 @@ QString tst_Package::windowWithIcon(QProcess &program)
 // and a home of its own, which Wine links the user's Documents and Desktop to.
 void tst_Package::useFreshPrefix(const QString &name)
 {
+    // The last prefix's programs gone with its server, and a folder never used before:
+    // on a busy machine one of them still wrote into a new prefix of the same name.
     run("wineserver", {"-k"});
-    const QString prefix = root.filePath(name);
+    run("wineserver", {"-w"});
+    static int made = 0;
+    const QString prefix = root.filePath(name + "-" + QString::number(++made));
     QDir(prefix).removeRecursively();
     QDir(prefix + "-home").removeRecursively();
     QVERIFY(QDir().mkpath(prefix + "-home"));
