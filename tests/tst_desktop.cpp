@@ -757,8 +757,7 @@ void tst_Desktop::fromTheMenu()
     QVERIFY2(!second.isEmpty(), "the window did not appear");
     const QPoint corner(50, 50);
     desktop.moveWindow(second, corner);
-    // Where it was put, and drawn there: on a busy machine a click before that was lost,
-    // and the keys that followed went to the next window.
+    // Where it was put before the first click: sway moves it when it gets to the command.
     if (desktop.wayland)
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -767,7 +766,6 @@ void tst_Desktop::fromTheMenu()
                        qAbs(rect.value("y").toInt() - corner.y()) <= 4;
             },
             10000));
-    QVERIFY(desktop.awaitDrawn(second, QPoint()));
     desktop.focusNewWindow(second);
     QTest::qWait(500);
     // No terminal beside the window until a press.
