@@ -795,14 +795,15 @@ void tst_Desktop::fromTheMenu()
         return;
     }
     QString shown;
-    // As long as the program gives a terminal to start its host (a terminal server's first
-    // start): on a busy machine GNOME's server took more than 20 s, and its window came.
+    // Longer than the program gives a terminal to start its host: on a busy machine
+    // Konsole ran the tool in its window (the tool's record was whole) and showed that
+    // window only after 35 s, and GNOME's server took more than 20 s.
     QVERIFY2(QTest::qWaitFor(
                  [&] {
                      shown = terminalWindow();
                      return !shown.isEmpty();
                  },
-                 35000),
+                 120000),
              qPrintable("no terminal window for the run; the tool's record: " +
                         QDir(record).entryList(QDir::Files).join(' ') + "\nthe program's log:\n" +
                         readAll(log)));
