@@ -37,7 +37,7 @@ FoundTool findTool(const QString &script)
     return found;
 }
 
-static bool madeByUv(const QString &environment)
+bool madeByUv(const QString &environment)
 {
     QFile config(QDir(environment).filePath(QStringLiteral("pyvenv.cfg")));
     if (!config.open(QIODevice::ReadOnly | QIODevice::Text))

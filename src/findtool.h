@@ -37,6 +37,9 @@ QString toolMissingMessage(const QStringList &fallbacks, const QString &environm
 // that uv made, which has no pip, else with the environment's own pip.
 QString environmentInstallCommand(const QString &environment);
 
+// Whether uv made the environment: its pyvenv.cfg names uv.
+bool madeByUv(const QString &environment);
+
 // Each platform's file provides these.
 
 // Where pip, pipx and uv put the tool, tried in this order when the search path has

@@ -92,7 +92,7 @@ static QString installAdvice(const ToolOrigin &origin, const QStringList &packag
         case ProjectManager::None:
             break;
         }
-        if (environmentInstallCommand(origin.environment).startsWith(QLatin1String("uv "))) {
+        if (madeByUv(origin.environment)) {
             // A uv project's next `uv sync` removes what `uv add` did not add.
             const QString folder = QFileInfo(origin.environment).absolutePath();
             if (QFileInfo(QDir(folder).filePath(QStringLiteral("pyproject.toml"))).isFile())
