@@ -1,5 +1,7 @@
 #include "consolehost.h"
 #include "firstrun.h"
+#include "language.h"
+#include "runtool.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -42,8 +44,7 @@ static QString toolFailedMessage(quint32 exitStatus)
         exitStatus >= 0x80000000u
             ? QLatin1String("0x") + QString::number(exitStatus, 16).toUpper().rightJustified(8, '0')
             : QString::number(exitStatus);
-    return QLatin1String("marvane: pyinstaller ended with exit status ") + status +
-           QLatin1String("; press Enter to close this window.");
+    return toolEndedLine(status);
 }
 
 void useConsoleStreams()
@@ -83,6 +84,7 @@ static void waitForEnter()
 int consoleHostMain(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    installTranslation();
     // The command line as Windows holds it, in UTF-16: argv went through the code page.
     QStringList arguments = QCoreApplication::arguments();
     if (!GetConsoleWindow())
@@ -101,7 +103,7 @@ int consoleHostMain(int argc, char *argv[])
     }
     if (arguments.at(1) == QLatin1String(sayFlag)) {
         write(arguments.at(2));
-        write(QStringLiteral("Press Enter to close this window."));
+        write(QCoreApplication::translate("marvane", "Press Enter to close this window."));
         waitForEnter();
         return 0;
     }
@@ -112,9 +114,10 @@ int consoleHostMain(int argc, char *argv[])
     tool.setInputChannelMode(QProcess::ForwardedInputChannel);
     tool.start();
     if (!tool.waitForStarted(-1)) {
-        write(QLatin1String("marvane: ") + arguments.at(2) +
-              QLatin1String(" could not be started: ") + tool.errorString() +
-              QLatin1String("; press Enter to close this window."));
+        write(QCoreApplication::translate("marvane",
+                                          "marvane: %1 could not be started: %2; press Enter to "
+                                          "close this window.")
+                  .arg(arguments.at(2), tool.errorString()));
         waitForEnter();
         return 1;
     }
@@ -134,7 +137,8 @@ int consoleHostMain(int argc, char *argv[])
         if (notice.isEmpty() && lines.isEmpty())
             return 0;
         // The notice would go with the window: it stays until read.
-        write(QStringLiteral("marvane: pyinstaller has ended; press Enter to close this window."));
+        write(QCoreApplication::translate(
+            "marvane", "marvane: pyinstaller has ended; press Enter to close this window."));
         waitForEnter();
         return 0;
     }

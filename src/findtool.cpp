@@ -1,5 +1,6 @@
 #include "findtool.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,29 +67,29 @@ QString environmentInstallCommand(const QString &environment)
 static QString installAdvice(const QString &environment, ProjectManager manager,
                              const QString &project)
 {
-    return manager == ProjectManager::None
-               ? QLatin1String("with: ") + environmentInstallCommand(environment)
-               : managerInstallAdvice(manager, project);
+    return manager == ProjectManager::None ? QCoreApplication::translate("marvane", "with: %1")
+                                                 .arg(environmentInstallCommand(environment))
+                                           : managerInstallAdvice(manager, project);
 }
 
 // The environment, and which manager keeps it.
 static QString environmentText(const QString &environment, ProjectManager manager)
 {
-    QString text = QDir::toNativeSeparators(environment);
-    if (manager != ProjectManager::None)
-        text += QLatin1String(" (") + managerName(manager) + QLatin1String("'s)");
-    return text;
+    const QString native = QDir::toNativeSeparators(environment);
+    if (manager == ProjectManager::None)
+        return native;
+    return QCoreApplication::translate("marvane", "%1 (%2's)").arg(native, managerName(manager));
 }
 
 QString environmentLacksToolMessage(const QString &environment, ProjectManager manager,
                                     const QString &project)
 {
-    return QLatin1String("marvane: the script's environment ") +
-           environmentText(environment, manager) + QLatin1String(" has no ") +
-           toolExecutableName() +
-           QLatin1String(", so the executable is made without its packages; install the tool "
-                         "there ") +
-           installAdvice(environment, manager, project);
+    return QCoreApplication::translate("marvane",
+                                       "marvane: the script's environment %1 has no %2, so the "
+                                       "executable is made without its packages; install the "
+                                       "tool there %3")
+        .arg(environmentText(environment, manager), toolExecutableName(),
+             installAdvice(environment, manager, project));
 }
 
 QString toolMissingMessage(const QStringList &fallbacks, const QString &environment,
@@ -98,17 +99,23 @@ QString toolMissingMessage(const QStringList &fallbacks, const QString &environm
     for (const QString &candidate : fallbacks)
         folders << QDir::toNativeSeparators(QFileInfo(candidate).path());
     folders.removeDuplicates();
-    const QString where = folders.isEmpty()
-                              ? QStringLiteral("; no Python is registered")
-                              : QLatin1String(" nor in ") + folders.join(QLatin1String(", "));
-    QString line = QLatin1String("marvane: ") + toolExecutableName() +
-                   QLatin1String(" was not found on PATH") + where +
-                   QLatin1String("; install it with: ") + toolInstallCommand();
+    QString line =
+        folders.isEmpty()
+            ? QCoreApplication::translate("marvane",
+                                          "marvane: %1 was not found on PATH; no Python is "
+                                          "registered; install it with: %2")
+                  .arg(toolExecutableName(), toolInstallCommand())
+            : QCoreApplication::translate("marvane",
+                                          "marvane: %1 was not found on PATH nor in %2; install "
+                                          "it with: %3")
+                  .arg(toolExecutableName(), folders.join(QLatin1String(", ")),
+                       toolInstallCommand());
     if (!environment.isEmpty())
-        line += QLatin1String("; the script's environment ") +
-                environmentText(environment, manager) +
-                QLatin1String(" lacks it too; for an executable with that environment's "
-                              "packages, install it there ") +
-                installAdvice(environment, manager, project);
+        line += QCoreApplication::translate("marvane",
+                                            "; the script's environment %1 lacks it too; for an "
+                                            "executable with that environment's packages, "
+                                            "install it there %2")
+                    .arg(environmentText(environment, manager),
+                         installAdvice(environment, manager, project));
     return line;
 }

@@ -2,6 +2,7 @@
 #include "findtool.h"
 #include "modulepackage.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -51,8 +52,8 @@ static QString listed(const QStringList &items)
 {
     if (items.size() < 2)
         return items.join(QString());
-    return items.mid(0, items.size() - 1).join(QLatin1String(", ")) + QLatin1String(" and ") +
-           items.last();
+    return QCoreApplication::translate("marvane", "%1 and %2")
+        .arg(items.mid(0, items.size() - 1).join(QLatin1String(", ")), items.last());
 }
 
 static QString native(const QString &path)
@@ -68,38 +69,25 @@ static QString installAdvice(const ToolOrigin &origin, const QStringList &packag
     const QString project = native(origin.project);
     switch (origin.source) {
     case ToolSource::Pipx:
-        return QStringLiteral("with: pipx inject pyinstaller %1").arg(names);
+        return QCoreApplication::translate("marvane", "with: %1")
+            .arg(QLatin1String("pipx inject pyinstaller ") + names);
     case ToolSource::UvTool:
-        return QStringLiteral("with: uv tool install pyinstaller --with %1")
-            .arg(packages.join(QLatin1String(" --with ")));
+        return QCoreApplication::translate("marvane", "with: %1")
+            .arg(QLatin1String("uv tool install pyinstaller --with ") +
+                 packages.join(QLatin1String(" --with ")));
     case ToolSource::Environment:
-        switch (origin.manager) {
-        case ProjectManager::Poetry:
-            return QStringLiteral("by running in the project's folder %1: poetry add %2")
-                .arg(project, names);
-        case ProjectManager::Pipenv:
-            return QStringLiteral("by running in the project's folder %1: pipenv install %2")
-                .arg(project, names);
-        case ProjectManager::Hatch:
-            return QStringLiteral("by adding \"%1\" to dependencies in %2 (Hatch's default "
-                                  "environment), then running in the project's folder %3: "
-                                  "hatch run pyinstaller --version")
-                .arg(packages.join(QLatin1String("\", \"")),
-                     QFileInfo(QDir(origin.project).filePath(QStringLiteral("hatch.toml"))).isFile()
-                         ? QStringLiteral("[envs.default] of hatch.toml")
-                         : QStringLiteral("[tool.hatch.envs.default] of pyproject.toml"),
-                     project);
-        case ProjectManager::None:
-            break;
-        }
+        if (origin.manager != ProjectManager::None)
+            return managerInstallAdvice(origin.manager, origin.project, packages);
         if (madeByUv(origin.environment)) {
             // A uv project's next `uv sync` removes what `uv add` did not add.
             const QString folder = QFileInfo(origin.environment).absolutePath();
             if (QFileInfo(QDir(folder).filePath(QStringLiteral("pyproject.toml"))).isFile())
-                return QStringLiteral("by running in the project's folder %1: uv add %2")
-                    .arg(native(folder), names);
-            return QStringLiteral("with: uv pip install --python \"%1\" %2")
-                .arg(native(origin.environment), names);
+                return QCoreApplication::translate("marvane",
+                                                   "by running in the project's folder %1: %2")
+                    .arg(native(folder), QLatin1String("uv add ") + names);
+            return QCoreApplication::translate("marvane", "with: %1")
+                .arg(QLatin1String("uv pip install --python \"") + native(origin.environment) +
+                     QLatin1String("\" ") + names);
         }
         break;
     case ToolSource::Python:
@@ -107,7 +95,9 @@ static QString installAdvice(const ToolOrigin &origin, const QStringList &packag
     case ToolSource::Unknown:
         return QString();
     }
-    return QStringLiteral("with: \"%1\" -m pip install %2").arg(native(origin.python), names);
+    return QCoreApplication::translate("marvane", "with: %1")
+        .arg(QLatin1Char('"') + native(origin.python) + QLatin1String("\" -m pip install ") +
+             names);
 }
 
 static QString whereItRan(const ToolOrigin &origin)
@@ -116,20 +106,26 @@ static QString whereItRan(const ToolOrigin &origin)
     switch (origin.source) {
     case ToolSource::Environment:
         return origin.manager == ProjectManager::None
-                   ? QStringLiteral("the tool ran in the script's environment %1, with %2")
+                   ? QCoreApplication::translate(
+                         "marvane", "the tool ran in the script's environment %1, with %2")
                          .arg(native(origin.environment), python)
-                   : QStringLiteral("the tool ran in the script's environment %1 (%2's), with %3")
+                   : QCoreApplication::translate(
+                         "marvane", "the tool ran in the script's environment %1 (%2's), with %3")
                          .arg(native(origin.environment), managerName(origin.manager), python);
     case ToolSource::Pipx:
-        return QStringLiteral("the tool ran in pipx's environment for it, with %1").arg(python);
+        return QCoreApplication::translate("marvane",
+                                           "the tool ran in pipx's environment for it, with %1")
+            .arg(python);
     case ToolSource::UvTool:
-        return QStringLiteral("the tool ran in uv's environment for it, with %1").arg(python);
+        return QCoreApplication::translate("marvane",
+                                           "the tool ran in uv's environment for it, with %1")
+            .arg(python);
     case ToolSource::Python:
-        return QStringLiteral("the tool ran with %1").arg(python);
+        return QCoreApplication::translate("marvane", "the tool ran with %1").arg(python);
     case ToolSource::Unknown:
         break;
     }
-    return QStringLiteral("which Python ran the tool could not be told");
+    return QCoreApplication::translate("marvane", "which Python ran the tool could not be told");
 }
 
 QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigin &origin)
@@ -140,16 +136,17 @@ QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigi
         for (const QString &file : module.files)
             files << native(file);
         if (module.atStart)
-            atStart << QStringLiteral("%1 (imported by %2)")
+            atStart << QCoreApplication::translate("marvane", "%1 (imported by %2)")
                            .arg(module.name, files.join(QLatin1String(", ")));
         else
-            later << QStringLiteral("%1 (%2, imported by %3)")
+            later << QCoreApplication::translate("marvane", "%1 (%2, imported by %3)")
                          .arg(module.name, module.kinds, files.join(QLatin1String(", ")));
         const QString top = module.name.section(QLatin1Char('.'), 0, 0);
         const QString command = systemPackageCommand(top);
         const QString package = packageForModule(top);
         if (!command.isEmpty())
-            system << QStringLiteral("marvane: %1 comes with Python, but this system ships it "
+            system << QCoreApplication::translate(
+                          "marvane", "marvane: %1 comes with Python, but this system ships it "
                                      "apart: install it with: %2")
                           .arg(top, command);
         else if (package.isEmpty())
@@ -166,27 +163,32 @@ QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigi
     packages.removeDuplicates();
     QStringList lines;
     if (!atStart.isEmpty())
-        lines << QStringLiteral("marvane: the executable will stop at its start: it lacks %1")
+        lines << QCoreApplication::translate(
+                     "marvane", "marvane: the executable will stop at its start: it lacks %1")
                      .arg(atStart.join(QLatin1String(", ")));
     if (!later.isEmpty())
         lines << (atStart.isEmpty()
-                      ? QStringLiteral("marvane: the executable lacks, for code that imports "
+                      ? QCoreApplication::translate(
+                            "marvane", "marvane: the executable lacks, for code that imports "
                                        "them only when it runs: %1")
-                      : QStringLiteral("marvane: it also lacks, for code that imports them "
+                      : QCoreApplication::translate(
+                            "marvane", "marvane: it also lacks, for code that imports them "
                                        "only when it runs: %1"))
                      .arg(later.join(QLatin1String(", ")));
     const QString advice = packages.isEmpty() ? QString() : installAdvice(origin, packages);
     if (packages.isEmpty())
-        lines << QStringLiteral("marvane: %1").arg(whereItRan(origin));
+        lines << whereItRan(origin).prepend(QLatin1String("marvane: "));
     else if (advice.isEmpty())
-        lines << QStringLiteral("marvane: %1; install %2 where the tool's Python finds them")
+        lines << QCoreApplication::translate(
+                     "marvane", "marvane: %1; install %2 where the tool's Python finds them")
                      .arg(whereItRan(origin), listed(packages));
     else
-        lines << QStringLiteral("marvane: %1; install %2 there %3")
+        lines << QCoreApplication::translate("marvane", "marvane: %1; install %2 there %3")
                      .arg(whereItRan(origin), listed(packages), advice);
     lines << system;
     if (!unknown.isEmpty())
-        lines << QStringLiteral("marvane: no package known here provides %1, and none is "
+        lines << QCoreApplication::translate(
+                     "marvane", "marvane: no package known here provides %1, and none is "
                                 "guessed: a wrong name can install someone else's package")
                      .arg(listed(unknown));
     return lines.join(QLatin1Char('\n'));

@@ -1,4 +1,5 @@
 #include "consolehost.h"
+#include "language.h"
 #include "sessionbus.h"
 #include "window.h"
 #ifndef Q_OS_WIN
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
 #endif
     avoidSilentSessionBus();
     QApplication app(argc, argv);
+    // Its lines in the user's language; the window's texts are the same in every one.
+    installTranslation();
     // Wayland compositors find the menu entry, and so the icon and name, by this id.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.marvane"));
     WinDow window;

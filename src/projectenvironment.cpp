@@ -2,6 +2,7 @@
 #include "findtool.h"
 #include "trustedpath.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -316,22 +317,30 @@ EnvironmentCheck checkEnvironment(const QString &environment)
             from ? judgePath(*from, QFileInfo(part).fileName()) : judgePath(part);
         if (result.verdict != TrustedPath::Refused)
             return result;
-        QString line = QLatin1String("marvane: passed over the environment ") + shown;
+        QString line;
         if (result.onTheWay) {
-            line += QLatin1String(": ");
             // The environment itself a link: "…/.venv: a link made by …".
             if (QDir::cleanPath(result.step) == QDir::cleanPath(environment) &&
-                result.reason.startsWith(QLatin1String("is ")))
-                line += result.reason.mid(3);
+                !result.link.isEmpty())
+                line = QCoreApplication::translate("marvane",
+                                                   "marvane: passed over the environment %1: %2")
+                           .arg(shown, result.link);
             else
-                line += QDir::toNativeSeparators(result.step) + QLatin1Char(' ') + result.reason;
+                line = QCoreApplication::translate("marvane",
+                                                   "marvane: passed over the environment %1: %2 %3")
+                           .arg(shown, QDir::toNativeSeparators(result.step), result.reason);
         } else {
-            line += QLatin1String(", owned by ") + (owner.isEmpty() ? result.owner : owner) +
-                    QLatin1String(": ") + QDir::toNativeSeparators(part) + QLatin1Char(' ');
-            if (QDir::cleanPath(result.path) != QDir::cleanPath(part))
-                line += QLatin1String("leads to ") + QDir::toNativeSeparators(result.path) +
-                        QLatin1String(", which ");
-            line += result.reason;
+            const QString by = owner.isEmpty() ? result.owner : owner;
+            line = QDir::cleanPath(result.path) != QDir::cleanPath(part)
+                       ? QCoreApplication::translate("marvane",
+                                                     "marvane: passed over the environment %1, "
+                                                     "owned by %2: %3 leads to %4, which %5")
+                             .arg(shown, by, QDir::toNativeSeparators(part),
+                                  QDir::toNativeSeparators(result.path), result.reason)
+                       : QCoreApplication::translate("marvane",
+                                                     "marvane: passed over the environment %1, "
+                                                     "owned by %2: %3 %4")
+                             .arg(shown, by, QDir::toNativeSeparators(part), result.reason);
         }
         check.refusal = line;
         return result;
@@ -444,23 +453,36 @@ QString managerName(ProjectManager manager)
     return QString();
 }
 
-QString managerInstallAdvice(ProjectManager manager, const QString &project)
+QString managerInstallAdvice(ProjectManager manager, const QString &project,
+                             const QStringList &packages)
 {
-    const QString folder = QLatin1String("running in the project's folder ") +
-                           QDir::toNativeSeparators(project) + QLatin1String(": ");
+    const QString folder = QDir::toNativeSeparators(project);
+    const QString names = packages.join(QLatin1Char(' '));
+    const auto running = [&](const QString &command) {
+        return QCoreApplication::translate("marvane", "by running in the project's folder %1: %2")
+            .arg(folder, command);
+    };
     switch (manager) {
     case ProjectManager::Poetry:
-        return QLatin1String("by ") + folder + QLatin1String("poetry add --group dev pyinstaller");
+        return running(packages == QStringList(QStringLiteral("pyinstaller"))
+                           ? QStringLiteral("poetry add --group dev pyinstaller")
+                           : QLatin1String("poetry add ") + names);
     case ProjectManager::Pipenv:
-        return QLatin1String("by ") + folder + QLatin1String("pipenv install --dev pyinstaller");
+        return running(packages == QStringList(QStringLiteral("pyinstaller"))
+                           ? QStringLiteral("pipenv install --dev pyinstaller")
+                           : QLatin1String("pipenv install ") + names);
     case ProjectManager::Hatch: {
         // Hatch installs what an environment lacks the next time it runs something there.
         const bool hatchFile = QFileInfo(joined(project, QStringLiteral("hatch.toml"))).isFile();
-        return QLatin1String("by adding \"pyinstaller\" to dependencies in ") +
-               (hatchFile ? QLatin1String("[envs.default] of hatch.toml")
-                          : QLatin1String("[tool.hatch.envs.default] of pyproject.toml")) +
-               QLatin1String(" (Hatch's default environment), then ") + folder +
-               QLatin1String("hatch run pyinstaller --version");
+        return QCoreApplication::translate(
+                   "marvane", "by adding \"%1\" to dependencies in %2 (Hatch's default "
+                              "environment), then running in the project's folder %3: hatch run "
+                              "pyinstaller --version")
+            .arg(packages.join(QLatin1String("\", \"")),
+                 hatchFile ? QCoreApplication::translate("marvane", "[envs.default] of hatch.toml")
+                           : QCoreApplication::translate(
+                                 "marvane", "[tool.hatch.envs.default] of pyproject.toml"),
+                 folder);
     }
     case ProjectManager::None:
         break;

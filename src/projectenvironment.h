@@ -49,10 +49,11 @@ QString environmentRefusal(const QString &environment);
 // The manager's name as its users write it.
 QString managerName(ProjectManager manager);
 
-// How to install the tool into the environment of a manager's project, as the words
-// that follow "install the tool there": the manager's command, run in the project's
-// folder. Empty for None.
-QString managerInstallAdvice(ProjectManager manager, const QString &project);
+// How to install `packages` (the tool unless given) into the environment of a manager's
+// project, as the words that follow "install the tool there": the manager's command, run
+// in the project's folder. Empty for None.
+QString managerInstallAdvice(ProjectManager manager, const QString &project,
+                             const QStringList &packages = {QStringLiteral("pyinstaller")});
 
 // Each platform's file provides these: the managers' default folders, as the managers
 // (through platformdirs) name them.

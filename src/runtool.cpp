@@ -1,5 +1,6 @@
 #include "runtool.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 bool runToolOnOwnStreams(const QString &program, const QStringList &arguments)
@@ -13,4 +14,12 @@ bool runToolOnOwnStreams(const QString &program, const QStringList &arguments)
     tool.waitForFinished(-1);
     return tool.error() == QProcess::UnknownError && tool.exitStatus() == QProcess::NormalExit &&
            tool.exitCode() == 0;
+}
+
+QString toolEndedLine(const QString &status)
+{
+    return QCoreApplication::translate("marvane",
+                                       "marvane: pyinstaller ended with exit status %1; press "
+                                       "Enter to close this window.")
+        .arg(status);
 }

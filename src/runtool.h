@@ -24,4 +24,8 @@ void tellTerminal(const QString &line);
 // does wherever the program has somewhere to write. True when it succeeded.
 bool runToolOnOwnStreams(const QString &program, const QStringList &arguments);
 
+// The line that a console or terminal window keeps, until Enter, after the tool ended
+// with exit status `status`.
+QString toolEndedLine(const QString &status);
+
 #endif

@@ -1,3 +1,4 @@
+#include "localeencoding.h"
 #include "runtool.h"
 #include "terminalhost.h"
 
@@ -5,7 +6,7 @@
 
 static void writeLine(const QString &line)
 {
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", localeEncoded(line).constData());
     std::fflush(stderr);
 }
 

@@ -1,4 +1,7 @@
 #include "firstrun.h"
+#include "language.h"
+#include "localeencoding.h"
+#include "runtool.h"
 #include "terminalchoice.h"
 #include "terminalhost.h"
 
@@ -9,6 +12,7 @@
 #include <QProcess>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -147,30 +151,26 @@ public:
 };
 } // namespace
 
-static QString terminalFailed(const QString &terminal, const QString &what)
-{
-    return QLatin1String("marvane: the terminal ") + terminal + QLatin1Char(' ') + what +
-           QLatin1String("; the tool's output goes to standard error");
-}
-
 // Opens the terminal window, hands the host `fields`, and waits until the host reports
 // that the tool has ended or goes away.
 static bool runInHost(const QList<QByteArray> &fields, QString *why)
 {
     HandOver handOver;
     if (!handOver.open()) {
-        *why = QLatin1String("marvane: no folder for the tool's terminal window (") +
-               QString::fromLocal8Bit(std::strerror(errno)) +
-               QLatin1String("); the tool's output goes to standard error");
+        *why = QCoreApplication::translate("marvane",
+                                           "marvane: no folder for the tool's terminal window "
+                                           "(%1); the tool's output goes to standard error")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     const QStringList command =
         terminalCommand({QCoreApplication::applicationFilePath(), QLatin1String(hostFlag),
                          QFile::decodeName(handOver.socketPath)});
     if (command.isEmpty()) {
-        *why = QLatin1String("marvane: no terminal was found for the tool's output (looked for ") +
-               knownTerminals().join(QLatin1String(", ")) +
-               QLatin1String(" on PATH); it goes to standard error");
+        *why = QCoreApplication::translate("marvane",
+                                           "marvane: no terminal was found for the tool's output "
+                                           "(looked for %1 on PATH); it goes to standard error")
+                   .arg(knownTerminals().join(QLatin1String(", ")));
         return false;
     }
     // It may outlive the press, its window kept after a failure, and the program too.
@@ -181,8 +181,10 @@ static bool runInHost(const QList<QByteArray> &fields, QString *why)
     terminal->setStandardInputFile(QProcess::nullDevice());
     terminal->start(command.first(), command.mid(1));
     if (!terminal->waitForStarted(-1)) {
-        *why = terminalFailed(command.first(),
-                              QLatin1String("could not be started: ") + terminal->errorString());
+        *why = QCoreApplication::translate("marvane",
+                                           "marvane: the terminal %1 could not be started: %2; "
+                                           "the tool's output goes to standard error")
+                   .arg(command.first(), terminal->errorString());
         terminal->deleteLater();
         return false;
     }
@@ -199,15 +201,17 @@ static bool runInHost(const QList<QByteArray> &fields, QString *why)
         terminal->waitForFinished(0);
         if (terminal->state() == QProcess::NotRunning &&
             (terminal->exitStatus() != QProcess::NormalExit || terminal->exitCode() != 0)) {
-            *why = terminalFailed(command.first(), QLatin1String("ended with exit status ") +
-                                                       QString::number(terminal->exitCode()) +
-                                                       QLatin1String(" before it ran the tool"));
+            *why = QCoreApplication::translate(
+                       "marvane", "marvane: the terminal %1 ended with exit status %2 before "
+                                  "it ran the tool; the tool's output goes to standard error")
+                       .arg(command.first(), QString::number(terminal->exitCode()));
             return false;
         }
         if (waited.hasExpired(startLimitMs)) {
-            *why = terminalFailed(command.first(), QLatin1String("did not run the tool within ") +
-                                                       QString::number(startLimitMs / 1000) +
-                                                       QLatin1String(" s"));
+            *why = QCoreApplication::translate(
+                       "marvane", "marvane: the terminal %1 did not run the tool within %2 s; "
+                                  "the tool's output goes to standard error")
+                       .arg(command.first(), QString::number(startLimitMs / 1000));
             return false;
         }
     }
@@ -243,13 +247,16 @@ bool runInTerminalWindow(const QString &program, const QStringList &arguments,
 
 bool sayInTerminalWindow(const QString &line, QString *why)
 {
-    return runInHost({"say", line.toUtf8()}, why);
+    // The host speaks the window's language, whatever the terminal's.
+    return runInHost({"say", line.toUtf8(), preferredLanguages().join(QLatin1Char(':')).toUtf8()},
+                     why);
 }
 
 // The host's side, in the terminal window.
 
-static void show(const QByteArray &text)
+static void show(const QString &line)
 {
+    const QByteArray text = localeEncoded(line);
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -266,17 +273,34 @@ static void waitForEnter()
             return;
 }
 
-static QByteArray statusLine(int status, int startError)
+static QString statusLine(int status, int startError)
 {
     if (startError)
-        return QByteArray("marvane: pyinstaller could not be started: ") +
-               QByteArray(std::strerror(startError)) + "; press Enter to close this window.";
+        return QCoreApplication::translate("marvane",
+                                           "marvane: pyinstaller could not be started: %1; press "
+                                           "Enter to close this window.")
+            .arg(QString::fromLocal8Bit(std::strerror(startError)));
     if (WIFSIGNALED(status))
-        return "marvane: pyinstaller was ended by signal " + QByteArray::number(WTERMSIG(status)) +
-               " (" + QByteArray(strsignal(WTERMSIG(status))) +
-               "); press Enter to close this window.";
-    return "marvane: pyinstaller ended with exit status " +
-           QByteArray::number(WEXITSTATUS(status)) + "; press Enter to close this window.";
+        return QCoreApplication::translate("marvane",
+                                           "marvane: pyinstaller was ended by signal %1 (%2); "
+                                           "press Enter to close this window.")
+            .arg(QString::number(WTERMSIG(status)),
+                 QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
+    return toolEndedLine(QString::number(WEXITSTATUS(status)));
+}
+
+// The language of the run's environment, as the window would have spoken: a terminal
+// server may have been started with another.
+static void useLanguageOf(const QList<QByteArray> &fields)
+{
+    QProcessEnvironment environment;
+    for (int i = 6 + fields.value(5).toInt(); i < fields.size(); ++i) {
+        const int equals = fields[i].indexOf('=');
+        if (equals > 0)
+            environment.insert(QString::fromLocal8Bit(fields[i].left(equals)),
+                               QString::fromLocal8Bit(fields[i].mid(equals + 1)));
+    }
+    installTranslation(preferredLanguages(environment));
 }
 
 // Runs the tool as the window would have: its arguments, folder and environment, and this
@@ -326,8 +350,10 @@ static int runTool(const QList<QByteArray> &fields, int *startError)
     return status;
 }
 
-int terminalHostMain(int, char *argv[])
+int terminalHostMain(int argc, char *argv[])
 {
+    // The terminal's encoding is its locale's; the language is the run's.
+    QCoreApplication application(argc, argv);
     const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -336,35 +362,40 @@ int terminalHostMain(int, char *argv[])
     if (connection < 0 ||
         ::connect(connection, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
         !receiveFields(connection, &fields) || fields.size() < 2) {
-        show("marvane: the window that asked for this run is gone; press Enter to close this "
-             "window.");
+        installTranslation();
+        show(QCoreApplication::translate("marvane",
+                                         "marvane: the window that asked for this run is gone; "
+                                         "press Enter to close this window."));
         waitForEnter();
         return 1;
     }
     if (fields[0] == "say") {
-        show(fields[1]);
-        show("Press Enter to close this window.");
+        installTranslation(QString::fromUtf8(fields.value(2)).split(QLatin1Char(':')));
+        show(QString::fromUtf8(fields[1]));
+        show(QCoreApplication::translate("marvane", "Press Enter to close this window."));
         close(connection);
         waitForEnter();
         return 0;
     }
+    useLanguageOf(fields);
     if (!fields[1].isEmpty())
-        show(fields[1]);
+        show(QString::fromUtf8(fields[1]));
     int startError = 0;
     const int status = runTool(fields, &startError);
     // The window answers again, whatever this one still shows.
     writeAll(connection, &status, sizeof status);
     close(connection);
     const bool failed = startError || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    const QByteArray lines =
-        failed ? QByteArray() : firstRunLines(decodeCheck(QString::fromUtf8(fields[2]))).toUtf8();
+    const QString lines =
+        failed ? QString() : firstRunLines(decodeCheck(QString::fromUtf8(fields[2])));
     if (!lines.isEmpty())
         show(lines);
     if (failed)
         show(statusLine(status, startError));
     else if (!fields[1].isEmpty() || !lines.isEmpty())
         // The notice would go with the window: it stays until read.
-        show("marvane: pyinstaller has ended; press Enter to close this window.");
+        show(QCoreApplication::translate(
+            "marvane", "marvane: pyinstaller has ended; press Enter to close this window."));
     else
         return 0;
     waitForEnter();

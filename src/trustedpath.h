@@ -21,6 +21,7 @@ struct TrustedPath
     QString step;
     QString reason;
     QString owner;
+    QString link;          // for a link refused, what `reason` says it is: "a link made by …"
     bool onTheWay = false; // `step` is a link or folder on the way, not the thing itself
 };
 TrustedPath judgePath(const QString &path);

@@ -1,5 +1,6 @@
 #include "trustedpath.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -31,8 +32,8 @@ static bool usersOrSystems(uid_t uid)
 
 static QString cannotExamine(int error)
 {
-    return QLatin1String("cannot be examined (") + QString::fromLocal8Bit(std::strerror(error)) +
-           QLatin1Char(')');
+    return QCoreApplication::translate("marvane", "cannot be examined (%1)")
+        .arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 namespace {
@@ -100,7 +101,8 @@ static TrustedPath judge(QByteArray done, QByteArrayList todo)
             continue;
         }
         if ((status.st_mode & S_IWOTH) && !(status.st_mode & S_ISVTX))
-            return refuse(done, QStringLiteral("is writable by everyone and not sticky, so "
+            return refuse(done, QCoreApplication::translate(
+                                    "marvane", "is writable by everyone and not sticky, so "
                                                "anyone may rename or remove what it holds"));
         const QByteArray here = done + '/' + name;
         Handle entry(openat(folder.fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -112,10 +114,14 @@ static TrustedPath judge(QByteArray done, QByteArrayList todo)
         if (fstat(entry.fd, &status) != 0)
             return refuse(here, cannotExamine(errno));
         if (S_ISLNK(status.st_mode)) {
-            if (!usersOrSystems(status.st_uid))
-                return refuse(here, QLatin1String("is a link made by ") +
-                                        accountName(status.st_uid) +
-                                        QLatin1String(", who may point it elsewhere at any time"));
+            if (!usersOrSystems(status.st_uid)) {
+                result.link = QCoreApplication::translate(
+                                  "marvane", "a link made by %1, who may point it elsewhere at "
+                                             "any time")
+                                  .arg(accountName(status.st_uid));
+                return refuse(here,
+                              QCoreApplication::translate("marvane", "is %1").arg(result.link));
+            }
             if (++links > 40)
                 return refuse(here, cannotExamine(ELOOP));
             char target[PATH_MAX];
@@ -142,11 +148,12 @@ static TrustedPath judge(QByteArray done, QByteArrayList todo)
     result.step = result.path;
     if (!usersOrSystems(status.st_uid)) {
         result.verdict = TrustedPath::Refused;
-        result.reason = QLatin1String("belongs to ") + result.owner +
-                        QLatin1String(", neither you nor the system");
+        result.reason =
+            QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
+                .arg(result.owner);
     } else if (status.st_mode & S_IWOTH) {
         result.verdict = TrustedPath::Refused;
-        result.reason = QStringLiteral("is writable by everyone");
+        result.reason = QCoreApplication::translate("marvane", "is writable by everyone");
     } else {
         result.verdict = TrustedPath::Trusted;
     }

@@ -1,5 +1,6 @@
 #include "trustedpath.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -260,12 +261,12 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
         return result;
     };
     auto cannotExamine = [](DWORD error) {
-        return QLatin1String("cannot be examined (error ") + QString::number(error) +
-               QLatin1Char(')');
+        return QCoreApplication::translate("marvane", "cannot be examined (error %1)")
+            .arg(QString::number(error));
     };
     const User &user = currentUser();
     if (!user.sid)
-        return refuse(done, QStringLiteral("cannot be examined (no user)"));
+        return refuse(done, QCoreApplication::translate("marvane", "cannot be examined (no user)"));
 
     Handle folder;
     DWORD error = folder.open(done == root ? done + QLatin1Char('/') : done);
@@ -290,13 +291,14 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
             const AccessVerdict verdict = judgeAccess(security.owner, security.list, user.sid,
                                                       user.administrator, AccessRole::Folder);
             if (verdict.kind != AccessVerdict::Trusted)
-                return refuse(done, verdict.sid
-                                        ? QLatin1String("lets ") + accountName(verdict.sid) +
-                                              QLatin1String(" delete or rename it or "
-                                                            "what it holds")
-                                        : QStringLiteral("has no access list, so "
-                                                         "anyone may rename what it "
-                                                         "holds"));
+                return refuse(
+                    done,
+                    verdict.sid
+                        ? QCoreApplication::translate(
+                              "marvane", "lets %1 delete or rename it or what it holds")
+                              .arg(accountName(verdict.sid))
+                        : QCoreApplication::translate(
+                              "marvane", "has no access list, so anyone may rename what it holds"));
         }
         const QString here = done + QLatin1Char('/') + name;
         Handle entry;
@@ -319,14 +321,22 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
                 return refuse(here, cannotExamine(security.error));
             const AccessVerdict verdict = judgeAccess(security.owner, security.list, user.sid,
                                                       user.administrator, AccessRole::Part);
-            if (verdict.kind == AccessVerdict::ForeignOwner)
-                return refuse(here, QLatin1String("is a link made by ") + accountName(verdict.sid) +
-                                        QLatin1String(", who may point it elsewhere at any time"));
-            if (verdict.kind != AccessVerdict::Trusted)
-                return refuse(
-                    here, QLatin1String("is a link that ") +
-                              (verdict.sid ? accountName(verdict.sid) : QStringLiteral("anyone")) +
-                              QLatin1String(" may point elsewhere at any time"));
+            if (verdict.kind != AccessVerdict::Trusted) {
+                result.link =
+                    verdict.kind == AccessVerdict::ForeignOwner
+                        ? QCoreApplication::translate(
+                              "marvane",
+                              "a link made by %1, who may point it elsewhere at any time")
+                              .arg(accountName(verdict.sid))
+                    : verdict.sid
+                        ? QCoreApplication::translate(
+                              "marvane", "a link that %1 may point elsewhere at any time")
+                              .arg(accountName(verdict.sid))
+                        : QCoreApplication::translate(
+                              "marvane", "a link that anyone may point elsewhere at any time");
+                return refuse(here,
+                              QCoreApplication::translate("marvane", "is %1").arg(result.link));
+            }
             if (++links > 63)
                 return refuse(here, cannotExamine(ERROR_CANT_RESOLVE_FILENAME));
             const QString target = linkTarget(entry.handle, info.ReparseTag);
@@ -368,12 +378,15 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
     result.verdict =
         verdict.kind == AccessVerdict::Trusted ? TrustedPath::Trusted : TrustedPath::Refused;
     if (verdict.kind == AccessVerdict::ForeignOwner)
-        result.reason = QLatin1String("belongs to ") + accountName(verdict.sid) +
-                        QLatin1String(", neither you nor the system");
+        result.reason =
+            QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
+                .arg(accountName(verdict.sid));
     else if (verdict.kind == AccessVerdict::WritableByOthers)
-        result.reason = verdict.sid ? QLatin1String("is writable by ") + accountName(verdict.sid)
-                                    : QStringLiteral("has no access list, so everyone may write "
-                                                     "to it");
+        result.reason = verdict.sid
+                            ? QCoreApplication::translate("marvane", "is writable by %1")
+                                  .arg(accountName(verdict.sid))
+                            : QCoreApplication::translate(
+                                  "marvane", "has no access list, so everyone may write to it");
     return result;
 }
 

@@ -49,6 +49,11 @@ public:
     }
     QString stop()
     {
+        return QString::fromUtf8(stopBytes());
+    }
+    // As written, in whatever encoding.
+    QByteArray stopBytes()
+    {
         QByteArray text;
         char buffer[4096];
 #ifdef Q_OS_WIN
@@ -68,7 +73,7 @@ public:
             text.append(buffer, int(size));
         std::fclose(file);
 #endif
-        return QString::fromUtf8(text);
+        return text;
     }
 
 private:

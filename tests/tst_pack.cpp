@@ -17,7 +17,6 @@
 
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include <windows.h>
 #else
@@ -65,8 +64,10 @@ private:
 class ConsoleWatch
 {
 public:
+    // A thread of Qt's own: a QProcess in a thread that Qt did not start leaves it one to
+    // clean up, which at times crashed the test under Wine as it exited (status 5).
     ConsoleWatch(const QString &answer, std::function<bool(const QString &)> until)
-        : thread([this, answer, until] {
+        : thread(QThread::create([this, answer, until] {
               const QString file = dir.filePath("console.txt");
               QElapsedTimer timer;
               timer.start();
@@ -87,18 +88,14 @@ public:
                   }
                   QThread::msleep(200);
               }
-          })
+          }))
     {
+        thread->start();
     }
-    ~ConsoleWatch()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
+    ~ConsoleWatch() { thread->wait(); }
     QString text()
     {
-        if (thread.joinable())
-            thread.join();
+        thread->wait();
         return last;
     }
     // Whether a child of ours still has a console, as the program's copy would.
@@ -120,7 +117,7 @@ private:
     QTemporaryDir dir;
     std::mutex mutex;
     QString last;
-    std::thread thread;
+    std::unique_ptr<QThread> thread;
 };
 #endif
 

@@ -1,0 +1,231 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>marvane</name>
+    <message>
+        <source>marvane: pyinstaller ended with exit status %1; press Enter to close this window.</source>
+        <translation>marvane: pyinstaller 以退出状态 %1 结束；按 Enter 键关闭此窗口。</translation>
+    </message>
+    <message>
+        <source>Press Enter to close this window.</source>
+        <translation>按 Enter 键关闭此窗口。</translation>
+    </message>
+    <message>
+        <source>marvane: %1 could not be started: %2; press Enter to close this window.</source>
+        <translation>marvane: 无法启动 %1：%2；按 Enter 键关闭此窗口。</translation>
+    </message>
+    <message>
+        <source>marvane: pyinstaller has ended; press Enter to close this window.</source>
+        <translation>marvane: pyinstaller 已结束；按 Enter 键关闭此窗口。</translation>
+    </message>
+    <message>
+        <source>with: %1</source>
+        <translation>，命令：%1</translation>
+    </message>
+    <message>
+        <source>%1 (%2's)</source>
+        <translation>%1（%2 的）</translation>
+    </message>
+    <message>
+        <source>marvane: the script's environment %1 has no %2, so the executable is made without its packages; install the tool there %3</source>
+        <translation>marvane: 脚本的环境 %1 中没有 %2，因此生成的可执行文件不含该环境的包；请把打包工具安装到那里%3</translation>
+    </message>
+    <message>
+        <source>marvane: %1 was not found on PATH; no Python is registered; install it with: %2</source>
+        <translation>marvane: 在 PATH 中找不到 %1；也没有已登记的 Python；安装命令：%2</translation>
+    </message>
+    <message>
+        <source>marvane: %1 was not found on PATH nor in %2; install it with: %3</source>
+        <translation>marvane: 在 PATH 和 %2 中都找不到 %1；安装命令：%3</translation>
+    </message>
+    <message>
+        <source>; the script's environment %1 lacks it too; for an executable with that environment's packages, install it there %2</source>
+        <translation>；脚本的环境 %1 中也没有它；若要让可执行文件带上该环境的包，请把它安装到那里%2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 和 %2</translation>
+    </message>
+    <message>
+        <source>by running in the project's folder %1: %2</source>
+        <translation>，在项目文件夹 %1 中运行：%2</translation>
+    </message>
+    <message>
+        <source>the tool ran in the script's environment %1, with %2</source>
+        <translation>打包工具在脚本的环境 %1 中运行，所用 Python 为 %2</translation>
+    </message>
+    <message>
+        <source>the tool ran in the script's environment %1 (%2's), with %3</source>
+        <translation>打包工具在脚本的环境 %1（%2 的）中运行，所用 Python 为 %3</translation>
+    </message>
+    <message>
+        <source>the tool ran in pipx's environment for it, with %1</source>
+        <translation>打包工具在 pipx 为它建的环境中运行，所用 Python 为 %1</translation>
+    </message>
+    <message>
+        <source>the tool ran in uv's environment for it, with %1</source>
+        <translation>打包工具在 uv 为它建的环境中运行，所用 Python 为 %1</translation>
+    </message>
+    <message>
+        <source>the tool ran with %1</source>
+        <translation>打包工具所用 Python 为 %1</translation>
+    </message>
+    <message>
+        <source>which Python ran the tool could not be told</source>
+        <translation>无法判断运行打包工具的是哪个 Python</translation>
+    </message>
+    <message>
+        <source>%1 (imported by %2)</source>
+        <translation>%1（由 %2 导入）</translation>
+    </message>
+    <message>
+        <source>%1 (%2, imported by %3)</source>
+        <translation>%1（%2，由 %3 导入）</translation>
+    </message>
+    <message>
+        <source>marvane: %1 comes with Python, but this system ships it apart: install it with: %2</source>
+        <translation>marvane: %1 本是 Python 自带的，但本系统把它单独打包；安装命令：%2</translation>
+    </message>
+    <message>
+        <source>marvane: the executable will stop at its start: it lacks %1</source>
+        <translation>marvane: 可执行文件启动时就会停止：它缺少 %1</translation>
+    </message>
+    <message>
+        <source>marvane: the executable lacks, for code that imports them only when it runs: %1</source>
+        <translation>marvane: 可执行文件缺少以下模块，只在运行到导入它们的代码时才需要：%1</translation>
+    </message>
+    <message>
+        <source>marvane: it also lacks, for code that imports them only when it runs: %1</source>
+        <translation>marvane: 它还缺少以下模块，只在运行到导入它们的代码时才需要：%1</translation>
+    </message>
+    <message>
+        <source>marvane: %1; install %2 where the tool's Python finds them</source>
+        <translation>marvane: %1；请把 %2 安装到打包工具的 Python 能找到的地方</translation>
+    </message>
+    <message>
+        <source>marvane: %1; install %2 there %3</source>
+        <translation>marvane: %1；请把 %2 安装到那里%3</translation>
+    </message>
+    <message>
+        <source>marvane: no package known here provides %1, and none is guessed: a wrong name can install someone else's package</source>
+        <translation>marvane: 这里不知道哪个包提供 %1，也不作猜测：名字猜错可能会装上别人的包</translation>
+    </message>
+    <message>
+        <source>marvane: passed over the environment %1: %2</source>
+        <translation>marvane: 跳过了环境 %1：它是%2</translation>
+    </message>
+    <message>
+        <source>marvane: passed over the environment %1: %2 %3</source>
+        <translation>marvane: 跳过了环境 %1：%2 %3</translation>
+    </message>
+    <message>
+        <source>marvane: passed over the environment %1, owned by %2: %3 leads to %4, which %5</source>
+        <translation>marvane: 跳过了环境 %1（属于 %2）：%3 指向 %4，而后者%5</translation>
+    </message>
+    <message>
+        <source>marvane: passed over the environment %1, owned by %2: %3 %4</source>
+        <translation>marvane: 跳过了环境 %1（属于 %2）：%3 %4</translation>
+    </message>
+    <message>
+        <source>by adding "%1" to dependencies in %2 (Hatch's default environment), then running in the project's folder %3: hatch run pyinstaller --version</source>
+        <translation>，方法：把 "%1" 加入 %2 的 dependencies（Hatch 的默认环境），然后在项目文件夹 %3 中运行：hatch run pyinstaller --version</translation>
+    </message>
+    <message>
+        <source>[envs.default] of hatch.toml</source>
+        <translation>hatch.toml 的 [envs.default]</translation>
+    </message>
+    <message>
+        <source>[tool.hatch.envs.default] of pyproject.toml</source>
+        <translation>pyproject.toml 的 [tool.hatch.envs.default]</translation>
+    </message>
+    <message>
+        <source>marvane: no folder for the tool's terminal window (%1); the tool's output goes to standard error</source>
+        <translation>marvane: 无法为打包工具的终端窗口建立文件夹（%1）；打包工具的输出改写到标准错误</translation>
+    </message>
+    <message>
+        <source>marvane: no terminal was found for the tool's output (looked for %1 on PATH); it goes to standard error</source>
+        <translation>marvane: 找不到可显示打包工具输出的终端（在 PATH 中找过 %1）；输出改写到标准错误</translation>
+    </message>
+    <message>
+        <source>marvane: the terminal %1 could not be started: %2; the tool's output goes to standard error</source>
+        <translation>marvane: 无法启动终端 %1：%2；打包工具的输出改写到标准错误</translation>
+    </message>
+    <message>
+        <source>marvane: the terminal %1 ended with exit status %2 before it ran the tool; the tool's output goes to standard error</source>
+        <translation>marvane: 终端 %1 在运行打包工具之前就以退出状态 %2 结束了；打包工具的输出改写到标准错误</translation>
+    </message>
+    <message>
+        <source>marvane: the terminal %1 did not run the tool within %2 s; the tool's output goes to standard error</source>
+        <translation>marvane: 终端 %1 在 %2 秒内没有运行打包工具；打包工具的输出改写到标准错误</translation>
+    </message>
+    <message>
+        <source>marvane: pyinstaller could not be started: %1; press Enter to close this window.</source>
+        <translation>marvane: 无法启动 pyinstaller：%1；按 Enter 键关闭此窗口。</translation>
+    </message>
+    <message>
+        <source>marvane: pyinstaller was ended by signal %1 (%2); press Enter to close this window.</source>
+        <translation>marvane: pyinstaller 被信号 %1（%2）终止；按 Enter 键关闭此窗口。</translation>
+    </message>
+    <message>
+        <source>marvane: the window that asked for this run is gone; press Enter to close this window.</source>
+        <translation>marvane: 发起这次运行的窗口已经不在了；按 Enter 键关闭此窗口。</translation>
+    </message>
+    <message>
+        <source>cannot be examined (%1)</source>
+        <translation>无法检查（%1）</translation>
+    </message>
+    <message>
+        <source>is writable by everyone and not sticky, so anyone may rename or remove what it holds</source>
+        <translation>人人可写且没有粘滞位，所以任何人都能改名或删除其中的内容</translation>
+    </message>
+    <message>
+        <source>a link made by %1, who may point it elsewhere at any time</source>
+        <translation>%1 创建的链接，%1 随时可以把它指向别处</translation>
+    </message>
+    <message>
+        <source>is %1</source>
+        <translation>是%1</translation>
+    </message>
+    <message>
+        <source>belongs to %1, neither you nor the system</source>
+        <translation>属于 %1，既不是你也不是系统</translation>
+    </message>
+    <message>
+        <source>is writable by everyone</source>
+        <translation>人人可写</translation>
+    </message>
+    <message>
+        <source>cannot be examined (error %1)</source>
+        <translation>无法检查（错误 %1）</translation>
+    </message>
+    <message>
+        <source>cannot be examined (no user)</source>
+        <translation>无法检查（没有用户）</translation>
+    </message>
+    <message>
+        <source>lets %1 delete or rename it or what it holds</source>
+        <translation>允许 %1 删除或改名它本身或其中的内容</translation>
+    </message>
+    <message>
+        <source>has no access list, so anyone may rename what it holds</source>
+        <translation>没有访问控制列表，所以任何人都能给其中的内容改名</translation>
+    </message>
+    <message>
+        <source>a link that %1 may point elsewhere at any time</source>
+        <translation>%1 随时可以指向别处的链接</translation>
+    </message>
+    <message>
+        <source>a link that anyone may point elsewhere at any time</source>
+        <translation>任何人都随时可以指向别处的链接</translation>
+    </message>
+    <message>
+        <source>is writable by %1</source>
+        <translation>%1 可写</translation>
+    </message>
+    <message>
+        <source>has no access list, so everyone may write to it</source>
+        <translation>没有访问控制列表，所以人人都能写入</translation>
+    </message>
+</context>
+</TS>
