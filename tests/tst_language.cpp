@@ -10,6 +10,7 @@
 #include "consolehost.h"
 #else
 #include "localeencoding.h"
+#include "terminalhost.h"
 #endif
 
 #include <QPushButton>
@@ -42,6 +43,7 @@ private slots:
     void encoding_data();
     void encoding();
     void console();
+    void terminalWindow();
     void translationsComplete();
 
 private:
@@ -318,6 +320,45 @@ void tst_Language::console()
     QVERIFY(host.waitForFinished(20000));
     QVERIFY2(seen.split('\n').contains(expected), qPrintable(seen));
     QCOMPARE(host.exitCode(), 1);
+#endif
+}
+
+// From a menu, the terminal window's lines are in the language of the program that asked
+// for the run, whatever the terminal was started with (a terminal server's own).
+void tst_Language::terminalWindow()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a Linux terminal window");
+#else
+    if (!missingLocales.isEmpty())
+        QSKIP(qPrintable(missingLocales));
+    useLocale({{"LANG", "zh_CN.UTF-8"}});
+    // A terminal that runs the program's host, in the C locale, with no one to answer.
+    QTemporaryDir dir;
+    const QString shown = dir.filePath("shown");
+    QCOMPARE(writeFile(dir.filePath("xterm"), "#!/bin/sh\nshift\nshift\nLANG=C exec '" MARVANE_PATH
+                                              "' \"$@\" > '" +
+                                                  shown.toUtf8() + "' 2>&1 < /dev/null\n"),
+             QString());
+    QVERIFY(QFile::setPermissions(dir.filePath("xterm"), QFileDevice::ReadOwner |
+                                                             QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":/usr/bin:/bin");
+    qputenv("TERMINAL", "xterm");
+    qputenv("RECORDER_EXIT", "1");
+    QString why;
+    const bool ran = runInTerminalWindow(RECORDER_PATH, {}, QString(), QString(), &why);
+    qputenv("PATH", path);
+    qunsetenv("TERMINAL");
+    qunsetenv("RECORDER_EXIT");
+    QVERIFY2(ran, qPrintable(why));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(shown).size() > 0; }, 10000));
+    QTest::qWait(200);
+    QFile file(shown);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(),
+             QString("marvane: pyinstaller 以退出状态 1 结束；按 Enter 键关闭此窗口。"));
 #endif
 }
 
