@@ -290,6 +290,9 @@ void tst_Language::console()
     environment.insert("RECORDER_EXIT", "1");
     host.setProcessEnvironment(environment);
     host.setProgram(MARVANE_PATH);
+    host.setStandardInputFile(QProcess::nullDevice());
+    host.setStandardOutputFile(QProcess::nullDevice());
+    host.setStandardErrorFile(QProcess::nullDevice());
     host.setArguments(consoleHostRun(RECORDER_PATH, {"a.py"}));
     host.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
         args->flags &= ~CREATE_NO_WINDOW;
@@ -304,6 +307,8 @@ void tst_Language::console()
     QString seen;
     const auto peek = [](const QStringList &arguments) {
         QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
         process.start(CONSOLEPEEK_PATH, arguments);
         return process.waitForFinished(20000) ? process.exitCode() : -1;
     };

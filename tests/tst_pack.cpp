@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include <windows.h>
 #else
@@ -64,10 +65,8 @@ private:
 class ConsoleWatch
 {
 public:
-    // A thread of Qt's own: a QProcess in a thread that Qt did not start leaves it one to
-    // clean up, which at times crashed the test under Wine as it exited (status 5).
     ConsoleWatch(const QString &answer, std::function<bool(const QString &)> until)
-        : thread(QThread::create([this, answer, until] {
+        : thread([this, answer, until] {
               const QString file = dir.filePath("console.txt");
               QElapsedTimer timer;
               timer.start();
@@ -88,14 +87,18 @@ public:
                   }
                   QThread::msleep(200);
               }
-          }))
+          })
     {
-        thread->start();
     }
-    ~ConsoleWatch() { thread->wait(); }
+    ~ConsoleWatch()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
     QString text()
     {
-        thread->wait();
+        if (thread.joinable())
+            thread.join();
         return last;
     }
     // Whether a child of ours still has a console, as the program's copy would.
@@ -109,6 +112,10 @@ private:
     static int peek(const QStringList &arguments)
     {
         QProcess process;
+        // It says what it saw in a file: no pipes to serve from Qt's thread pool, where
+        // a run under Wine crashed in a pipe reader's mutex as the test went on.
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
         process.start(CONSOLEPEEK_PATH, arguments);
         if (!process.waitForFinished(20000))
             return -1;
@@ -117,7 +124,7 @@ private:
     QTemporaryDir dir;
     std::mutex mutex;
     QString last;
-    std::unique_ptr<QThread> thread;
+    std::thread thread;
 };
 #endif
 

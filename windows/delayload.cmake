@@ -16,11 +16,20 @@ function(marvane_delay_load target)
         list(REMOVE_DUPLICATES names)
         list(SORT names)
         string(JOIN "\n" exports ${names})
-        file(WRITE ${dir}/${dll}.def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
-        # Found under the name that the link line asks for, before mingw-w64's own.
-        # dlltool names its symbols after the output path: a relative one.
-        execute_process(COMMAND ${MINGW_DLLTOOL} -d ${dll}.def --output-delaylib lib${dll}.a
-            WORKING_DIRECTORY ${dir} COMMAND_ERROR_IS_FATAL ANY)
+        # Made again only when it would change: a configure step while tests run (as
+        # packaging/make's) must not relink marvane.exe under them.
+        set(def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
+        set(old "")
+        if(EXISTS ${dir}/${dll}.def)
+            file(READ ${dir}/${dll}.def old)
+        endif()
+        if(NOT old STREQUAL def OR NOT EXISTS ${dir}/lib${dll}.a)
+            file(WRITE ${dir}/${dll}.def "${def}")
+            # Found under the name that the link line asks for, before mingw-w64's own.
+            # dlltool names its symbols after the output path: a relative one.
+            execute_process(COMMAND ${MINGW_DLLTOOL} -d ${dll}.def --output-delaylib lib${dll}.a
+                WORKING_DIRECTORY ${dir} COMMAND_ERROR_IS_FATAL ANY)
+        endif()
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dir}/lib${dll}.a)
     endforeach()
     # ld sorts the import tables' pieces by the path of their library: a path relative to
