@@ -124,7 +124,7 @@ int consoleHostMain(int argc, char *argv[])
     // QProcess reports a crash without its status: ask Windows.
     const HANDLE process =
         OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(tool.processId()));
-    tool.waitForFinished(-1);
+    waitForEnd(tool);
     DWORD status = DWORD(tool.exitCode());
     if (process) {
         GetExitCodeProcess(process, &status);

@@ -11,7 +11,7 @@ bool runToolOnOwnStreams(const QString &program, const QStringList &arguments)
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.setInputChannelMode(QProcess::ForwardedInputChannel);
     tool.start();
-    tool.waitForFinished(-1);
+    waitForEnd(tool);
     return tool.error() == QProcess::UnknownError && tool.exitStatus() == QProcess::NormalExit &&
            tool.exitCode() == 0;
 }

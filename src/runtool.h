@@ -3,6 +3,7 @@
 
 #include "firstrun.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,10 @@ void tellTerminal(const QString &line);
 // Runs the tool on the program's own standard streams and waits for it: what runTool
 // does wherever the program has somewhere to write. True when it succeeded.
 bool runToolOnOwnStreams(const QString &program, const QStringList &arguments);
+
+// QProcess::waitForFinished, made safe under Wine: there the thread pool may run Qt's
+// callback for the process's end after waitForFinished has freed it, and crash.
+bool waitForEnd(QProcess &process, int timeout = -1);
 
 // The line that a console or terminal window keeps, until Enter, after the tool ended
 // with exit status `status`.

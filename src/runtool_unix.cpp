@@ -29,6 +29,11 @@ void runTool(const QString &program, const QStringList &arguments, const QString
         writeLine(lines);
 }
 
+bool waitForEnd(QProcess &process, int timeout)
+{
+    return process.waitForFinished(timeout);
+}
+
 void tellTerminal(const QString &line)
 {
     QString why;

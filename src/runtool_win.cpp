@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QWinEventNotifier>
 
 #include <windows.h>
 
@@ -47,7 +48,16 @@ static void runConsoleHost(const QStringList &arguments)
         args->startupInfo->dwFlags &= ~STARTF_USESTDHANDLES;
     });
     host.start();
-    host.waitForFinished(-1);
+    waitForEnd(host);
+}
+
+bool waitForEnd(QProcess &process, int timeout)
+{
+    // Qt waits for the end in a thread of the pool too, whose callback Wine may still run
+    // once waitForFinished has freed it: that wait is stopped while the process runs.
+    for (QWinEventNotifier *notifier : process.findChildren<QWinEventNotifier *>())
+        notifier->setEnabled(false);
+    return process.waitForFinished(timeout);
 }
 
 void tellTerminal(const QString &line)

@@ -310,7 +310,7 @@ void tst_Language::console()
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(CONSOLEPEEK_PATH, arguments);
-        return process.waitForFinished(20000) ? process.exitCode() : -1;
+        return waitForEnd(process, 20000) ? process.exitCode() : -1;
     };
     QTest::qWaitFor(
         [&] {
@@ -322,7 +322,7 @@ void tst_Language::console()
         },
         60000);
     peek({"enter", QString::number(GetCurrentProcessId())});
-    QVERIFY(host.waitForFinished(20000));
+    QVERIFY(waitForEnd(host, 20000));
     QVERIFY2(seen.split('\n').contains(expected), qPrintable(seen));
     QCOMPARE(host.exitCode(), 1);
 #endif

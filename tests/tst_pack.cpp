@@ -1,4 +1,5 @@
 #include "findtool.h"
+#include "runtool.h"
 #include "support.h"
 #include "trustedpath.h"
 #include "window.h"
@@ -117,7 +118,7 @@ private:
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(CONSOLEPEEK_PATH, arguments);
-        if (!process.waitForFinished(20000))
+        if (!waitForEnd(process, 20000))
             return -1;
         return process.exitCode();
     }
