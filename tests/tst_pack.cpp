@@ -17,8 +17,8 @@
 #include "consolehost.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include <windows.h>
 #else
@@ -66,8 +66,10 @@ private:
 class ConsoleWatch
 {
 public:
+    // A QThread: a QProcess in a thread that Qt did not start left Qt an adopted thread,
+    // which under Wine it destroyed still running as the test exited (status 2).
     ConsoleWatch(const QString &answer, std::function<bool(const QString &)> until)
-        : thread([this, answer, until] {
+        : thread(QThread::create([this, answer, until] {
               const QString file = dir.filePath("console.txt");
               QElapsedTimer timer;
               timer.start();
@@ -88,18 +90,14 @@ public:
                   }
                   QThread::msleep(200);
               }
-          })
+          }))
     {
+        thread->start();
     }
-    ~ConsoleWatch()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
+    ~ConsoleWatch() { thread->wait(); }
     QString text()
     {
-        if (thread.joinable())
-            thread.join();
+        thread->wait();
         return last;
     }
     // Whether a child of ours still has a console, as the program's copy would.
@@ -125,7 +123,7 @@ private:
     QTemporaryDir dir;
     std::mutex mutex;
     QString last;
-    std::thread thread;
+    std::unique_ptr<QThread> thread;
 };
 #endif
 
