@@ -500,9 +500,12 @@ void tst_EndToEnd::windowsPackage()
         registration.write("\xff\xfe");
         registration.write(reinterpret_cast<const char *>(entries.utf16()), entries.size() * 2);
         registration.close();
-        wineRun({"reg", "import", QDir::toNativeSeparators("Z:" + registration.fileName())});
-        QVERIFY2(wineRun({"reg", "query", pythonKey + "\\InstallPath"}).contains(folder),
-                 "the Python was not registered");
+        const QString imported =
+            wineRun({"reg", "import", QDir::toNativeSeparators("Z:" + registration.fileName())});
+        const QString registered = wineRun({"reg", "query", pythonKey + "\\InstallPath"});
+        QVERIFY2(registered.contains(folder),
+                 qPrintable("the Python was not registered; reg import said: " + imported +
+                            "\nreg query said: " + registered));
         QVERIFY(QDir().mkpath(QFileInfo(python).path()));
         QVERIFY(QFile::link(
             QFileInfo(qEnvironmentVariable("MARVANE_WINDOWS_TOOL_DIR")).absolutePath(), python));
