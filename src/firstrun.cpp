@@ -66,15 +66,15 @@ static QString native(const QString &path)
 static QString installAdvice(const ToolOrigin &origin, const QStringList &packages)
 {
     const QString names = packages.join(QLatin1Char(' '));
-    const QString project = native(origin.project);
+    const auto with = [](const QString &command) {
+        return QCoreApplication::translate("marvane", "with: %1").arg(command);
+    };
     switch (origin.source) {
     case ToolSource::Pipx:
-        return QCoreApplication::translate("marvane", "with: %1")
-            .arg(QLatin1String("pipx inject pyinstaller ") + names);
+        return with(QLatin1String("pipx inject pyinstaller ") + names);
     case ToolSource::UvTool:
-        return QCoreApplication::translate("marvane", "with: %1")
-            .arg(QLatin1String("uv tool install pyinstaller --with ") +
-                 packages.join(QLatin1String(" --with ")));
+        return with(QLatin1String("uv tool install pyinstaller --with ") +
+                    packages.join(QLatin1String(" --with ")));
     case ToolSource::Environment:
         if (origin.manager != ProjectManager::None)
             return managerInstallAdvice(origin.manager, origin.project, packages);
@@ -85,9 +85,8 @@ static QString installAdvice(const ToolOrigin &origin, const QStringList &packag
                 return QCoreApplication::translate("marvane",
                                                    "by running in the project's folder %1: %2")
                     .arg(native(folder), QLatin1String("uv add ") + names);
-            return QCoreApplication::translate("marvane", "with: %1")
-                .arg(QLatin1String("uv pip install --python \"") + native(origin.environment) +
-                     QLatin1String("\" ") + names);
+            return with(QLatin1String("uv pip install --python \"") + native(origin.environment) +
+                        QLatin1String("\" ") + names);
         }
         break;
     case ToolSource::Python:
@@ -95,9 +94,8 @@ static QString installAdvice(const ToolOrigin &origin, const QStringList &packag
     case ToolSource::Unknown:
         return QString();
     }
-    return QCoreApplication::translate("marvane", "with: %1")
-        .arg(QLatin1Char('"') + native(origin.python) + QLatin1String("\" -m pip install ") +
-             names);
+    return with(QLatin1Char('"') + native(origin.python) + QLatin1String("\" -m pip install ") +
+                names);
 }
 
 static QString whereItRan(const ToolOrigin &origin)

@@ -25,15 +25,13 @@ QByteArray localeEncoded(const QString &text)
         done = size_t(out.size()) - outLeft;
         if (result != size_t(-1))
             break;
-        if (errno == E2BIG) {
+        const int error = errno;
+        if (done == size_t(out.size()) || error == E2BIG)
             out.resize(out.size() * 2);
-        } else {
+        if (error != E2BIG) {
             // Not UTF-8 after all (a file name's stray byte): it goes as it is.
-            out.resize(int(done) + 1);
-            out[int(done)] = *in++;
+            out[int(done++)] = *in++;
             --inLeft;
-            ++done;
-            out.resize(int(done) + int(inLeft) * 2 + 16);
         }
     }
     iconv_close(converter);

@@ -12,7 +12,6 @@
 #include <QProcess>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

@@ -91,6 +91,22 @@ void tst_Language::useLocale(const Variables &variables)
     installTranslation(preferredLanguages());
 }
 
+// What a press of the pack button writes on standard error, as it is written, when no
+// tool is anywhere.
+static QByteArray pressWithoutTool(const QString &script)
+{
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    WinDow window;
+    window.wenjian->setPlainText(script);
+    ErrorCapture errors;
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    const QByteArray said = errors.stopBytes();
+    qputenv("PATH", path);
+    return said;
+}
+
 void tst_Language::translation_data()
 {
     QTest::addColumn<QStringList>("languages");
@@ -227,15 +243,7 @@ void tst_Language::lines()
 #endif
 
     // And what a press writes, the whole way.
-    QTemporaryDir empty;
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(empty.path()));
-    WinDow window;
-    window.wenjian->setPlainText("file:///tmp/a.py");
-    ErrorCapture errors;
-    QTest::mouseClick(window.anniu, Qt::LeftButton);
-    const QString said = errors.stop();
-    qputenv("PATH", path);
+    const QString said = QString::fromUtf8(pressWithoutTool("file:///tmp/a.py"));
     QVERIFY2(said.contains(chinese ? "中都找不到 " + toolExecutableName()
                                    : toolExecutableName() + " was not found on PATH"),
              qPrintable(said));
@@ -262,15 +270,7 @@ void tst_Language::encoding()
     if (!missingLocales.isEmpty())
         QSKIP(qPrintable(missingLocales));
     useLocale({{"LANG", locale}});
-    QTemporaryDir empty;
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(empty.path()));
-    WinDow window;
-    window.wenjian->setPlainText("/tmp/a.py");
-    ErrorCapture errors;
-    QTest::mouseClick(window.anniu, Qt::LeftButton);
-    const QByteArray said = errors.stopBytes();
-    qputenv("PATH", path);
+    const QByteArray said = pressWithoutTool("/tmp/a.py");
     QVERIFY2(said.contains(expected), said.toHex(' ').constData());
     QVERIFY(said.startsWith("marvane: "));
 #endif
@@ -312,7 +312,7 @@ void tst_Language::console()
         process.start(CONSOLEPEEK_PATH, arguments);
         return waitForEnd(process, 20000) ? process.exitCode() : -1;
     };
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
             if (peek({"read", QString::number(GetCurrentProcessId()), file}) != 0)
                 return false;
@@ -323,7 +323,7 @@ void tst_Language::console()
         60000);
     peek({"enter", QString::number(GetCurrentProcessId())});
     QVERIFY(waitForEnd(host, 20000));
-    QVERIFY2(seen.split('\n').contains(expected), qPrintable(seen));
+    QVERIFY2(shown && seen.split('\n').contains(expected), qPrintable(seen));
     QCOMPARE(host.exitCode(), 1);
 #endif
 }
@@ -358,11 +358,16 @@ void tst_Language::terminalWindow()
     qunsetenv("TERMINAL");
     qunsetenv("RECORDER_EXIT");
     QVERIFY2(ran, qPrintable(why));
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(shown).size() > 0; }, 10000));
-    QTest::qWait(200);
-    QFile file(shown);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(),
+    // The host writes its line whole, then waits for an Enter that never comes.
+    QByteArray text;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            QFile file(shown);
+            text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return text.endsWith('\n');
+        },
+        10000));
+    QCOMPARE(QString::fromUtf8(text).trimmed(),
              QString("marvane: pyinstaller 以退出状态 1 结束；按 Enter 键关闭此窗口。"));
 #endif
 }
