@@ -1,6 +1,7 @@
 #include "runtool.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 
 bool runToolOnOwnStreams(const QString &program, const QStringList &arguments)
@@ -11,9 +12,26 @@ bool runToolOnOwnStreams(const QString &program, const QStringList &arguments)
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.setInputChannelMode(QProcess::ForwardedInputChannel);
     tool.start();
-    waitForEnd(tool);
+    waitWhileAnswering(tool);
     return tool.error() == QProcess::UnknownError && tool.exitStatus() == QProcess::NormalExit &&
            tool.exitCode() == 0;
+}
+
+bool waitWhileAnswering(QProcess &process)
+{
+    QEventLoop loop;
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                     &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&] {
+        if (process.state() == QProcess::NotRunning)
+            loop.quit();
+    });
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    // Left early only when the application is ending: then the end is awaited as before.
+    if (process.state() != QProcess::NotRunning)
+        waitForEnd(process);
+    return process.error() != QProcess::FailedToStart;
 }
 
 QString toolEndedLine(const QString &status)

@@ -23,7 +23,13 @@ void tellTerminal(const QString &line);
 
 // Runs the tool on the program's own standard streams and waits for it: what runTool
 // does wherever the program has somewhere to write. True when it succeeded.
+// The event loop runs meanwhile (waitWhileAnswering).
 bool runToolOnOwnStreams(const QString &program, const QStringList &arguments);
+
+// Waits for `process` to end, or to fail to start, with the event loop running: the
+// window redraws and answers the desktop meanwhile (see runhold.h for its input). Woken
+// only by the process's end, never by a timer. False when it did not run.
+bool waitWhileAnswering(QProcess &process);
 
 // QProcess::waitForFinished, made safe under Wine: there the thread pool may run Qt's
 // callback for the process's end after waitForFinished has freed it, and crash.

@@ -48,7 +48,7 @@ static void runConsoleHost(const QStringList &arguments)
         args->startupInfo->dwFlags &= ~STARTF_USESTDHANDLES;
     });
     host.start();
-    waitForEnd(host);
+    waitWhileAnswering(host);
 }
 
 bool waitForEnd(QProcess &process, int timeout)

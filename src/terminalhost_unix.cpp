@@ -8,8 +8,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -150,6 +154,43 @@ public:
 };
 } // namespace
 
+// Runs the event loop until `fd` can be read, so that the window stays live meanwhile.
+// With `terminal`, false when it ends in failure first (many terminals hand the command
+// to a server and end at once, with success) or when `limitMs` has passed.
+static bool waitReadable(int fd, QProcess *terminal = nullptr, int limitMs = -1)
+{
+    QEventLoop loop;
+    QSocketNotifier readable(fd, QSocketNotifier::Read);
+    bool ready = false;
+    QObject::connect(&readable, &QSocketNotifier::activated, &loop, [&] {
+        ready = true;
+        loop.quit();
+    });
+    QTimer limit;
+    if (terminal) {
+        QObject::connect(terminal,
+                         QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                         [&](int code, QProcess::ExitStatus status) {
+                             if (status != QProcess::NormalExit || code != 0)
+                                 loop.quit();
+                         });
+        if (terminal->state() == QProcess::NotRunning &&
+            (terminal->exitStatus() != QProcess::NormalExit || terminal->exitCode() != 0))
+            return false;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(limitMs);
+    }
+    loop.exec();
+    if (ready || terminal)
+        return ready;
+    // Left early only when the application is ending: then the answer is awaited as before.
+    pollfd wait{fd, POLLIN, 0};
+    while (poll(&wait, 1, -1) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
 // Opens the terminal window, hands the host `fields`, and waits until the host reports
 // that the tool has ended or goes away.
 static bool runInHost(const QList<QByteArray> &fields, QString *why)
@@ -172,10 +213,17 @@ static bool runInHost(const QList<QByteArray> &fields, QString *why)
                    .arg(knownTerminals().join(QLatin1String(", ")));
         return false;
     }
-    // It may outlive the press, its window kept after a failure, and the program too.
+    // It may outlive the press, its window kept after a failure, and the program too. It
+    // goes once it has ended, and not before this press is done with it.
     auto terminal = new QProcess;
-    QObject::connect(terminal, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
-                     terminal, &QObject::deleteLater);
+    const auto release = qScopeGuard([terminal] {
+        if (terminal->state() == QProcess::NotRunning)
+            terminal->deleteLater();
+        else
+            QObject::connect(terminal,
+                             QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                             terminal, &QObject::deleteLater);
+    });
     terminal->setProcessChannelMode(QProcess::ForwardedChannels);
     terminal->setStandardInputFile(QProcess::nullDevice());
     terminal->start(command.first(), command.mid(1));
@@ -184,35 +232,28 @@ static bool runInHost(const QList<QByteArray> &fields, QString *why)
                                            "marvane: the terminal %1 could not be started: %2; "
                                            "the tool's output goes to standard error")
                    .arg(command.first(), terminal->errorString());
-        terminal->deleteLater();
         return false;
     }
+    // The window keeps answering while the terminal starts and while the tool runs.
     int connection = -1;
     QElapsedTimer waited;
     waited.start();
     while (connection < 0) {
-        pollfd ready{handOver.listener, POLLIN, 0};
-        if (poll(&ready, 1, 50) > 0) {
-            connection = accept4(handOver.listener, nullptr, nullptr, SOCK_CLOEXEC);
-            continue;
-        }
-        // Many terminals hand the command to a server and end at once, with success.
-        terminal->waitForFinished(0);
-        if (terminal->state() == QProcess::NotRunning &&
-            (terminal->exitStatus() != QProcess::NormalExit || terminal->exitCode() != 0)) {
-            *why = QCoreApplication::translate(
-                       "marvane", "marvane: the terminal %1 ended with exit status %2 before "
-                                  "it ran the tool; the tool's output goes to standard error")
-                       .arg(command.first(), QString::number(terminal->exitCode()));
+        if (!waitReadable(handOver.listener, terminal,
+                          int(qMax<qint64>(0, startLimitMs - waited.elapsed())))) {
+            if (terminal->state() == QProcess::NotRunning)
+                *why = QCoreApplication::translate(
+                           "marvane", "marvane: the terminal %1 ended with exit status %2 before "
+                                      "it ran the tool; the tool's output goes to standard error")
+                           .arg(command.first(), QString::number(terminal->exitCode()));
+            else
+                *why = QCoreApplication::translate(
+                           "marvane", "marvane: the terminal %1 did not run the tool within %2 s; "
+                                      "the tool's output goes to standard error")
+                           .arg(command.first(), QString::number(startLimitMs / 1000));
             return false;
         }
-        if (waited.hasExpired(startLimitMs)) {
-            *why = QCoreApplication::translate(
-                       "marvane", "marvane: the terminal %1 did not run the tool within %2 s; "
-                                  "the tool's output goes to standard error")
-                       .arg(command.first(), QString::number(startLimitMs / 1000));
-            return false;
-        }
+        connection = accept4(handOver.listener, nullptr, nullptr, SOCK_CLOEXEC);
     }
     // The folder is the user's alone; the host must be the user's too.
     ucred peer{};
@@ -221,7 +262,7 @@ static bool runInHost(const QList<QByteArray> &fields, QString *why)
     const bool own =
         getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
     // Nothing comes back when the terminal is closed during the run: the tool has ended.
-    if (own && sendFields(connection, fields))
+    if (own && sendFields(connection, fields) && waitReadable(connection))
         readAll(connection, &status, sizeof status);
     close(connection);
     return true;

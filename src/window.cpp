@@ -4,7 +4,7 @@
 #include "desktopfolder.h"
 #include "filedropedit.h"
 #include "findtool.h"
-#include "queuedinput.h"
+#include "runhold.h"
 #include "runtool.h"
 
 #include <QCheckBox>
@@ -96,6 +96,10 @@ void WinDow::tishi_ui()
 
 void WinDow::anniu_cao()
 {
+    // One run at a time; the window stays live meanwhile, taking no input.
+    if (RunHold::active())
+        return;
+    RunHold hold(this);
     const bool desktop = zhuomian->isChecked();
     const QStringList icons = boxPaths(ico->toPlainText());
     const QStringList scripts = boxPaths(wenjian->toPlainText());
@@ -117,11 +121,12 @@ void WinDow::anniu_cao()
                               tool.fromEnvironment ? tool.environment : QString(), tool.manager,
                               tool.project));
     }
-    discardQueuedInput();
 }
 
 void WinDow::qingchu_cao()
 {
+    if (RunHold::active())
+        return;
     wenjian->clear();
     ico->clear();
 }

@@ -7,7 +7,9 @@
 // input there. It exits with RECORDER_EXIT, or aborts with RECORDER_CRASH set, or with
 // RECORDER_CRASH=segv dies of an access violation. With RECORDER_LIST it writes that text,
 // @SCRIPT@ standing for its first .py argument made absolute, as the tool writes its list
-// of modules not found: build/<name>/warn-<name>.txt in its working folder.
+// of modules not found: build/<name>/warn-<name>.txt in its working folder. With
+// RECORDER_DIST, last of all, it leaves dist/<name> (.exe on Windows) there, as the tool
+// leaves the executable.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +135,24 @@ int main(int argc, char **argv)
             std::ofstream(folder / std::filesystem::u8path("warn-" + name + ".txt"),
                           std::ios::binary)
                 << text;
+            break;
+        }
+    }
+
+    if (std::getenv("RECORDER_DIST")) {
+        for (const std::string &argument : arguments(argc, argv)) {
+            if (argument.size() < 3 || argument.compare(argument.size() - 3, 3, ".py") != 0)
+                continue;
+#ifdef _WIN32
+            const std::string suffix = ".exe";
+#else
+            const std::string suffix;
+#endif
+            std::filesystem::create_directories("dist");
+            std::ofstream(std::filesystem::u8path("dist/") /
+                              std::filesystem::u8path(argument).stem().concat(suffix),
+                          std::ios::binary)
+                << "executable";
             break;
         }
     }

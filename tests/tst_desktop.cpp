@@ -36,6 +36,7 @@ private slots:
     void terminal();
     void settingsAndScreenshot();
     void inputDuringRun();
+    void liveDuringRun();
     void resizeRefused();
     void clearAndDropBoth();
     void silentSessionBus();
@@ -43,6 +44,7 @@ private slots:
     void darkTheme();
     void fromTheMenu_data();
     void fromTheMenu();
+    void closeDuringRun();
 
 private:
     QString run(const QString &program, const QStringList &arguments, int timeout = 10000)
@@ -60,6 +62,9 @@ private:
     QString iconPath() const { return QDir(root.path()).filePath(icon); }
     QString distArgument() const;
     void setToolSleep(int ms);
+    // A window manager's questions to the window, from another client: x11probe.py on
+    // X11, windowprobe.exe under Wine.
+    QString probe(const QStringList &arguments, int timeout = 20000);
 
     const QString windowsExe = qEnvironmentVariable("MARVANE_WINDOWS_EXE");
     // Wine's display scaling (LogPixels: 96 is 100 %); the window keeps its 500 x 400
@@ -137,6 +142,18 @@ void tst_Desktop::setToolSleep(int ms)
     sleep.write(QByteArray::number(ms));
 }
 
+QString tst_Desktop::probe(const QStringList &arguments, int timeout)
+{
+    if (wine())
+        return run(qEnvironmentVariable("WINE_RUN"),
+                   QStringList{QFileInfo(windowsExe).dir().filePath("tests/windowprobe.exe")} +
+                       arguments,
+                   timeout)
+            .trimmed();
+    return run("/usr/bin/python3", QStringList{SOURCE_DIR "/tests/x11probe.py"} + arguments, timeout)
+        .trimmed();
+}
+
 void tst_Desktop::initTestCase()
 {
     QVERIFY(root.isValid());
@@ -166,6 +183,7 @@ void tst_Desktop::initTestCase()
     programEnvironment.insert("WINEPATH", QDir::toNativeSeparators("Z:" + dir.filePath("bin")));
     programEnvironment.insert("RECORDER_OUT", dir.filePath("record"));
     programEnvironment.insert("RECORDER_ECHO", "1");
+    programEnvironment.insert("RECORDER_DIST", "1");
     marvane.setProcessEnvironment(programEnvironment);
     marvane.setWorkingDirectory(dir.filePath("work"));
     // Polled: a first start under Wine makes its prefix, with windows that come and go.
@@ -426,6 +444,99 @@ void tst_Desktop::inputDuringRun()
     QCOMPARE(awaitRecord(), arguments);
     QVERIFY2(answer < 3 * firstAnswer + 1000,
              qPrintable(QString("%1 ms, the first press %2 ms").arg(answer).arg(firstAnswer)));
+}
+
+// While the tool works the window stays a live window: it answers the window manager and
+// draws itself, on each platform as its desktop asks it.
+void tst_Desktop::liveDuringRun()
+{
+    const QStringList arguments = {"-F",         "-w",          "-i", "/tmp/icons/pussy.ico",
+                                   scriptPath(), distArgument()};
+    const QString runs = root.filePath("record/runs");
+    QFile::remove(runs);
+    // Windows takes a window for hung once it has taken no message for 5 s.
+    setToolSleep(wine() ? 9000 : 6000);
+    QImage before;
+    QString beforeFile = root.filePath("before-run.png");
+    if (!wine() && !desktop.wayland) {
+        desktop.screenshot(window, beforeFile);
+        before.load(beforeFile);
+        QVERIFY(!before.isNull());
+        // The probe itself works: the idle window answers.
+        QVERIFY(probe({"ping", window, "1000"}) != "none");
+    }
+    marvane.write("live line\n");
+    clickAt(200, 352);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(runs); }, 10000));
+    QElapsedTimer running;
+    running.start();
+    if (wine()) {
+        QTest::qWait(6500);
+        const QString said = probe({"hung", "Marvane-0.4"});
+        QVERIFY2(running.elapsed() < 9000, "the tool ended before the window was asked");
+        QVERIFY2(said.startsWith("hung 0 answered "), qPrintable(said));
+    } else if (desktop.wayland) {
+        // The output's scale changes during the run: the window draws itself anew for it,
+        // as it does when idle, rather than being stretched by the compositor.
+        const int scale = desktop.outputScale == 1 ? 2 : 1;
+        const auto setScale = [&](int to) {
+            return desktop.sway(QString("output HEADLESS-1 resolution %1x%2 scale %3")
+                                    .arg(2560)
+                                    .arg(1600)
+                                    .arg(to));
+        };
+        QCOMPARE(setScale(scale), QString());
+        const auto restore = qScopeGuard([&] {
+            desktop.sway(QString("output HEADLESS-1 resolution %1x%2 scale %3")
+                             .arg(1280 * desktop.outputScale)
+                             .arg(800 * desktop.outputScale)
+                             .arg(desktop.outputScale));
+            QTest::qWait(1000);
+        });
+        QTest::qWait(2000);
+        const QString duringFile = root.filePath("scaled-during-run.png");
+        desktop.screenshot(window, duringFile);
+        QVERIFY2(running.elapsed() < 5500, "the tool ended before the window was seen");
+        QCOMPARE(awaitRecord(), arguments);
+        QTest::qWait(1000);
+        const QString afterFile = root.filePath("scaled-after-run.png");
+        desktop.screenshot(window, afterFile);
+        const QImage during(duringFile), after(afterFile);
+        QVERIFY(!during.isNull() && !after.isNull());
+        QVERIFY2(during == after, "during the run the window was not drawn for the new scale");
+        setToolSleep(0);
+        return;
+    } else {
+        QTest::qWait(1000);
+        // Answered at once, as GNOME's and KDE's window managers ask it.
+        for (int ask = 0; ask < 2; ++ask) {
+            const QString said = probe({"ping", window, "1000"});
+            QVERIFY2(said != "none", "_NET_WM_PING went unanswered for 1 s");
+            QVERIFY2(said.toInt() < 1000, qPrintable(said));
+            QTest::qWait(500);
+        }
+        // Another window covers it for a moment: what it covered is drawn anew.
+        QCOMPARE(probe({"cover", window, "300"}), QString());
+        QTest::qWait(700);
+        const QString afterFile = root.filePath("after-cover.png");
+        desktop.screenshot(window, afterFile);
+        QVERIFY2(running.elapsed() < 5000, "the tool ended before the window was seen");
+        const QImage after(afterFile);
+        QVERIFY(!after.isNull());
+        int covered = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                covered += after.pixel(x, y) == qRgb(255, 0, 0);
+        QVERIFY2(covered == 0, qPrintable(QString("%1 pixels still show the window that covered "
+                                                  "it")
+                                              .arg(covered)));
+        QCOMPARE(hintArea(after), hintArea(before));
+    }
+    QCOMPARE(awaitRecord(), arguments);
+    setToolSleep(0);
+    QFile file(runs);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("run\n"));
 }
 
 void tst_Desktop::resizeRefused()
@@ -852,6 +963,45 @@ void tst_Desktop::fromTheMenu()
         QTest::qWaitFor([&] { return terminalWindow().isEmpty() && hosts().isEmpty(); }, 15000),
         "the terminal stayed");
     QCOMPARE(kill(pid_t(pid), 0), 0);
+}
+
+// Closed during a run, the window goes at once; the tool finishes its build, and then the
+// program ends.
+void tst_Desktop::closeDuringRun()
+{
+    const QString record = root.filePath("record");
+    for (const QString &name : {"runs", "marker", "args"})
+        QFile::remove(record + "/" + name);
+    const QString dist = root.filePath("work/dist");
+    QDir(dist).removeRecursively();
+    setToolSleep(4000);
+    marvane.write("last line\n");
+    clickAt(200, 352);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record + "/runs"); }, 10000));
+    QTest::qWait(500);
+    if (desktop.wayland)
+        QCOMPARE(desktop.sway(QString("[con_id=%1] kill").arg(window)), QString());
+    else if (wine())
+        QCOMPARE(probe({"close", "Marvane-0.4"}), QString());
+    else
+        QCOMPARE(probe({"close", window}), QString());
+    QVERIFY2(QTest::qWaitFor([&] { return desktop.awaitWindow("^Marvane-0\\.4$", 0).isEmpty(); },
+                             3000),
+             "the window stayed");
+    QVERIFY2(!QFile::exists(record + "/marker"), "the tool had ended before the close");
+    QCOMPARE(marvane.state(), QProcess::Running);
+    // The tool's record is whole and its executable there; then the program has ended.
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record + "/marker"); }, 20000));
+    const QStringList arguments = recordedArguments(record + "/args");
+    QVERIFY2(arguments.contains(scriptPath()), qPrintable(arguments.join('|')));
+    const QString built = dist + "/" + QFileInfo(script).completeBaseName() + (wine() ? ".exe" : "");
+    QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(built).isFile(); }, 5000), qPrintable(built));
+    QVERIFY2(marvane.waitForFinished(wine() ? 30000 : 10000), "the program did not end");
+    QCOMPARE(marvane.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(marvane.exitCode(), 0);
+    QFile runs(record + "/runs");
+    QVERIFY(runs.open(QIODevice::ReadOnly));
+    QCOMPARE(runs.readAll(), QByteArray("run\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_Desktop)
