@@ -101,9 +101,10 @@ row("hand-over to the tool", f"{ours_ms:.3f} ms", f"{floor_ms:.3f} ms",
     f"+{ours_ms - floor_ms:.3f} ms", "<= floor + 2 ms", ours_ms <= floor_ms + 2,
     note=f"median of {runs}; floor: posix_spawn")
 
-# 3. CPU while the tool sleeps 3 s.
-cpu = float(from_terminal([driver("handover"), "wait"], dict(env, STAMP_SLEEP="3")))
-row("CPU while the tool runs 3 s", f"{cpu:.1f} ms", "-", "-", "<= 20 ms", cpu <= 20)
+# 3. CPU while the tool sleeps 10 s: the wait runs the event loop, woken by nothing but the
+# tool's end.
+cpu = float(from_terminal([driver("handover"), "wait"], dict(env, STAMP_SLEEP="10")))
+row("CPU while the tool runs 10 s", f"{cpu:.1f} ms", "-", "-", "<= 20 ms", cpu <= 20)
 
 # 4 and 5. Xvfb: first window, interleaved, and peak memory.
 # A desktop session has a session bus; without one Qt would start a bus for each run.

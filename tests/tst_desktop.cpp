@@ -970,7 +970,7 @@ void tst_Desktop::fromTheMenu()
 void tst_Desktop::closeDuringRun()
 {
     const QString record = root.filePath("record");
-    for (const QString &name : {"runs", "marker", "args"})
+    for (const char *name : {"runs", "marker", "args"})
         QFile::remove(record + "/" + name);
     const QString dist = root.filePath("work/dist");
     QDir(dist).removeRecursively();

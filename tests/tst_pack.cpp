@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #ifdef Q_OS_WIN
@@ -160,6 +162,7 @@ private slots:
 #endif
     void inputDuringRun_data();
     void inputDuringRun();
+    void duringRun();
 
 private:
     bool recorded() const
@@ -905,6 +908,63 @@ void tst_Pack::inputDuringRun()
                                          : QString("file:///tmp/a.py"));
     QCOMPARE(after[1], input == "check" ? QString("checked") : QString("unchecked"));
     QCOMPARE(after[2], input == "pack" ? QString("2") : QString("1"));
+}
+
+// Counts the paint events that a widget gets.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// While the tool works the event loop runs: timers fire and the window draws itself, but
+// a file dropped on it then is refused and the box keeps its text.
+void tst_Pack::duringRun()
+{
+    WinDow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.wenjian->setPlainText("file:///tmp/a.py");
+    QFile sleep(outDir->filePath("sleep-ms"));
+    QVERIFY(sleep.open(QIODevice::WriteOnly));
+    sleep.write("2000");
+    sleep.close();
+    PaintCount paints(window.wenjian->viewport());
+
+    bool working = false;
+    bool refused = false;
+    int paintsBefore = -1;
+    int paintsDuring = -1;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QDir::temp().filePath("b.py"))});
+    QTimer::singleShot(500, [&] {
+        working = runs() == 1 && !recorded();
+        refused = !dropOnto(window.wenjian, data);
+        paintsBefore = paints.count;
+        window.wenjian->viewport()->update();
+    });
+    QTimer::singleShot(1000, [&] {
+        if (!recorded())
+            paintsDuring = paints.count - paintsBefore;
+    });
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    QVERIFY2(working, "no timer fired while the tool worked");
+    QVERIFY(recorded());
+    QVERIFY(refused);
+    QVERIFY2(paintsDuring > 0, qPrintable(QString::number(paintsDuring)));
+    QCOMPARE(window.wenjian->toPlainText(), QString("file:///tmp/a.py"));
+    QCOMPARE(runs(), 1);
+    // Once the run is over, a drop is taken again.
+    QVERIFY(dropOnto(window.wenjian, data));
+    QVERIFY(window.wenjian->toPlainText() != "file:///tmp/a.py");
 }
 
 #ifdef Q_OS_WIN
