@@ -2,7 +2,8 @@
 //   handover N: N clicks on the pack button; prints, per click, the ns from just
 //               before the click to the tool's own first stamp.
 //   wait:       one click on a tool that sleeps; prints the CPU ms (user + system)
-//               that this process spent in it.
+//               that this process spent in it. `wait caret`: with the focus left in
+//               the script box.
 #include "terminalhost.h"
 #include "window.h"
 
@@ -43,6 +44,11 @@ int main(int argc, char *argv[])
     app.processEvents();
 
     if (argc > 1 && std::strcmp(argv[1], "wait") == 0) {
+        // As a click gives it: with the focus in a box, its caret blinks during the run,
+        // as when the window is idle (wait-caret: some 0.3 ms a blink).
+        if (argc < 3 || std::strcmp(argv[2], "caret") != 0)
+            window.anniu->setFocus();
+        app.processEvents();
         const double before = cpuMs();
         window.anniu->click();
         std::printf("%.3f\n", cpuMs() - before);
