@@ -80,6 +80,12 @@ public:
         if (!missing.isEmpty())
             return "missing: " + missing.join(", ") + " (tests/run installs them)";
         environment.remove("QT_QPA_PLATFORM");
+        // A desktop session's locale, whatever the caller's: GNOME's terminal server and
+        // Caja refuse one that is not UTF-8.
+        for (const QString &name : environment.keys())
+            if (name.startsWith(QLatin1String("LC_")) || name == QLatin1String("LANGUAGE"))
+                environment.remove(name);
+        environment.insert("LANG", "C.UTF-8");
         environment.insert("HOME", home);
         environment.insert("XDG_CONFIG_HOME", home + "/.config");
         environment.insert("XDG_RUNTIME_DIR", runtime);
