@@ -996,7 +996,10 @@ void tst_Desktop::closeDuringRun()
     QVERIFY2(arguments.contains(scriptPath()), qPrintable(arguments.join('|')));
     const QString built = dist + "/" + QFileInfo(script).completeBaseName() + (wine() ? ".exe" : "");
     QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(built).isFile(); }, 5000), qPrintable(built));
-    QVERIFY2(marvane.waitForFinished(wine() ? 30000 : 10000), "the program did not end");
+    // It may have ended already, seen while the waits above ran the event loop.
+    QVERIFY2(QTest::qWaitFor([&] { return marvane.state() == QProcess::NotRunning; },
+                             wine() ? 30000 : 10000),
+             "the program did not end");
     QCOMPARE(marvane.exitStatus(), QProcess::NormalExit);
     QCOMPARE(marvane.exitCode(), 0);
     QFile runs(record + "/runs");
