@@ -4,8 +4,8 @@
 //   started bare in a console window of its own, as the program started it before it
 //   had the copy. Writes per round "ours floor" in ns, from the press (or start) to the
 //   tool's end, to the file OUT.
-#include "consolehost.h"
-#include "window.h"
+#include "run/consolehost.h"
+#include "window/window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // largest list read (1 MiB), against a floor: a bare process start, the least that the
 // run before it took. Medians in microseconds, taken in turn:
 //   firstrun [ROUNDS]
-#include "firstrun.h"
+#include "firstrun/firstrun.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 //   wait:       one click on a tool that sleeps; prints the CPU ms (user + system)
 //               that this process spent in it. `wait caret`: with the focus left in
 //               the script box.
-#include "terminalhost.h"
-#include "window.h"
+#include "run/terminalhost.h"
+#include "window/window.h"
 
 #include <QApplication>
 #include <QFile>

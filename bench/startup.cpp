@@ -14,8 +14,8 @@
 #include <QLabel>
 #include <QWidget>
 #else
-#include "sessionbus.h"
-#include "window.h"
+#include "run/sessionbus.h"
+#include "window/window.h"
 #endif
 
 static long long now()

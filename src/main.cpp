@@ -1,9 +1,9 @@
-#include "consolehost.h"
-#include "language.h"
-#include "sessionbus.h"
-#include "window.h"
+#include "run/consolehost.h"
+#include "language/language.h"
+#include "run/sessionbus.h"
+#include "window/window.h"
 #ifndef Q_OS_WIN
-#include "terminalhost.h"
+#include "run/terminalhost.h"
 #endif
 
 #include <QApplication>

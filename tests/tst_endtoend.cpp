@@ -4,7 +4,7 @@
 // road for marvane.exe and the Windows tool under Wine, driven from outside.
 #include "desktop.h"
 #include "support.h"
-#include "window.h"
+#include "window/window.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,16 +1,16 @@
 // Marvane's own lines in the user's language: chosen as the system chooses it, written
 // in the terminal's encoding, shown in the console's, and translated whole.
-#include "findtool.h"
-#include "language.h"
-#include "projectenvironment.h"
-#include "runtool.h"
+#include "lookup/findtool.h"
+#include "language/language.h"
+#include "environments/projectenvironment.h"
+#include "run/runtool.h"
 #include "support.h"
-#include "window.h"
+#include "window/window.h"
 #ifdef Q_OS_WIN
-#include "consolehost.h"
+#include "run/consolehost.h"
 #else
-#include "localeencoding.h"
-#include "terminalhost.h"
+#include "language/localeencoding.h"
+#include "run/terminalhost.h"
 #endif
 
 #include <QPushButton>
@@ -383,7 +383,7 @@ void tst_Language::translationsComplete()
         QSKIP(LUPDATE_PATH " is not installed (tests/run installs qt6-l10n-tools)");
     QTemporaryDir dir;
     const QString ts = dir.filePath("marvane_zh_CN.ts");
-    QVERIFY(QFile::copy(SOURCE_DIR "/src/translations/marvane_zh_CN.ts", ts));
+    QVERIFY(QFile::copy(SOURCE_DIR "/src/language/translations/marvane_zh_CN.ts", ts));
     QProcess lupdate;
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
     lupdate.start(LUPDATE_PATH, {"-locations", "none", "-source-language", "en", "-target-language",

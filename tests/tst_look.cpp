@@ -1,5 +1,5 @@
 #include "support.h"
-#include "window.h"
+#include "window/window.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

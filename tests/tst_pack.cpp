@@ -1,8 +1,8 @@
-#include "findtool.h"
-#include "runtool.h"
+#include "lookup/findtool.h"
+#include "run/runtool.h"
 #include "support.h"
-#include "trustedpath.h"
-#include "window.h"
+#include "environments/trustedpath.h"
+#include "window/window.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,7 +16,7 @@
 #include <QtTest>
 
 #ifdef Q_OS_WIN
-#include "consolehost.h"
+#include "run/consolehost.h"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "arguments.h"
-#include "boxpaths.h"
-#include "desktopfolder.h"
-#include "findtool.h"
-#include "projectenvironment.h"
+#include "window/arguments.h"
+#include "window/boxpaths.h"
+#include "window/desktopfolder.h"
+#include "lookup/findtool.h"
+#include "environments/projectenvironment.h"
 #include "support.h"
-#include "trustedpath.h"
+#include "environments/trustedpath.h"
 
 #include <QDir>
 #include <QFile>

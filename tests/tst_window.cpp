@@ -1,6 +1,6 @@
-#include "boxpaths.h"
+#include "window/boxpaths.h"
 #include "support.h"
-#include "window.h"
+#include "window/window.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "projectenvironment.h"
-#include "findtool.h"
-#include "trustedpath.h"
+#include "environments/projectenvironment.h"
+#include "lookup/findtool.h"
+#include "environments/trustedpath.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

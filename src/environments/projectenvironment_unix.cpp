@@ -1,4 +1,4 @@
-#include "projectenvironment.h"
+#include "environments/projectenvironment.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "trustedpath.h"
+#include "environments/trustedpath.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "firstrun.h"
-#include "findtool.h"
-#include "modulepackage.h"
+#include "firstrun/firstrun.h"
+#include "lookup/findtool.h"
+#include "firstrun/modulepackage.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

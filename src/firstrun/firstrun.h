@@ -1,8 +1,8 @@
 #ifndef FIRSTRUN_H
 #define FIRSTRUN_H
 
-#include "missingmodules.h"
-#include "toolorigin.h"
+#include "firstrun/missingmodules.h"
+#include "lookup/toolorigin.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "firstrun.h"
+#include "firstrun/firstrun.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "missingmodules.h"
+#include "firstrun/missingmodules.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "modulepackage.h"
+#include "firstrun/modulepackage.h"
 
 #include <QFileInfo>
 

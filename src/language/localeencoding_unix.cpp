@@ -1,4 +1,4 @@
-#include "localeencoding.h"
+#include "language/localeencoding.h"
 
 #include <cerrno>
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "accounthome.h"
+#include "lookup/accounthome.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "accounthome.h"
+#include "lookup/accounthome.h"
 
 // Windows always sets UserProfile.
 QString accountHome()

@@ -1,4 +1,4 @@
-#include "findtool.h"
+#include "lookup/findtool.h"
 
 #include <QCoreApplication>
 #include <QDir>

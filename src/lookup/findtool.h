@@ -1,7 +1,7 @@
 #ifndef FINDTOOL_H
 #define FINDTOOL_H
 
-#include "projectenvironment.h"
+#include "environments/projectenvironment.h"
 
 #include <QString>
 #include <QStringList>

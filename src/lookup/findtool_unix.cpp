@@ -1,5 +1,5 @@
-#include "accounthome.h"
-#include "findtool.h"
+#include "lookup/accounthome.h"
+#include "lookup/findtool.h"
 
 #include <QDir>
 

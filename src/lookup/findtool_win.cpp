@@ -1,4 +1,4 @@
-#include "findtool.h"
+#include "lookup/findtool.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "toolorigin.h"
-#include "findtool.h"
+#include "lookup/toolorigin.h"
+#include "lookup/findtool.h"
 
 #include <QDir>
 #include <QFileInfo>

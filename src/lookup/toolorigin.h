@@ -1,7 +1,7 @@
 #ifndef TOOLORIGIN_H
 #define TOOLORIGIN_H
 
-#include "projectenvironment.h"
+#include "environments/projectenvironment.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "toolorigin.h"
+#include "lookup/toolorigin.h"
 
 #include <QFile>
 

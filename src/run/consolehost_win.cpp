@@ -1,7 +1,7 @@
-#include "consolehost.h"
-#include "firstrun.h"
-#include "language.h"
-#include "runtool.h"
+#include "run/consolehost.h"
+#include "firstrun/firstrun.h"
+#include "language/language.h"
+#include "run/runtool.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "runtool.h"
+#include "run/runtool.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #ifndef RUNTOOL_H
 #define RUNTOOL_H
 
-#include "firstrun.h"
+#include "firstrun/firstrun.h"
 
 #include <QProcess>
 #include <QString>

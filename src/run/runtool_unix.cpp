@@ -1,6 +1,6 @@
-#include "localeencoding.h"
-#include "runtool.h"
-#include "terminalhost.h"
+#include "language/localeencoding.h"
+#include "run/runtool.h"
+#include "run/terminalhost.h"
 
 #include <cstdio>
 

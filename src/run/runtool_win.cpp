@@ -1,5 +1,5 @@
-#include "consolehost.h"
-#include "runtool.h"
+#include "run/consolehost.h"
+#include "run/runtool.h"
 
 #include <QCoreApplication>
 #include <QProcess>

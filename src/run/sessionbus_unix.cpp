@@ -1,4 +1,4 @@
-#include "sessionbus.h"
+#include "run/sessionbus.h"
 
 #include <QByteArray>
 #include <QList>

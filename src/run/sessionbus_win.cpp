@@ -1,4 +1,4 @@
-#include "sessionbus.h"
+#include "run/sessionbus.h"
 
 // Qt for Windows uses no session bus.
 void avoidSilentSessionBus(int) {}

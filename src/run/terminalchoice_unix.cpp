@@ -1,4 +1,4 @@
-#include "terminalchoice.h"
+#include "run/terminalchoice.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "firstrun.h"
-#include "language.h"
-#include "localeencoding.h"
-#include "runtool.h"
-#include "terminalchoice.h"
-#include "terminalhost.h"
+#include "firstrun/firstrun.h"
+#include "language/language.h"
+#include "language/localeencoding.h"
+#include "run/runtool.h"
+#include "run/terminalchoice.h"
+#include "run/terminalhost.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "arguments.h"
+#include "window/arguments.h"
 
 QStringList packagingArguments(const QStringList &icons, const QStringList &scripts,
                                const QString &distFolder)

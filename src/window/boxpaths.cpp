@@ -1,4 +1,4 @@
-#include "boxpaths.h"
+#include "window/boxpaths.h"
 
 #include <QRegularExpression>
 #include <QUrl>

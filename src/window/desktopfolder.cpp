@@ -1,5 +1,5 @@
-#include "desktopfolder.h"
-#include "accounthome.h"
+#include "window/desktopfolder.h"
+#include "lookup/accounthome.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,5 +1,5 @@
-#include "filedropedit.h"
-#include "readableprompt.h"
+#include "window/filedropedit.h"
+#include "window/readableprompt.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "readableprompt.h"
+#include "window/readableprompt.h"
 
 #include <cmath>
 

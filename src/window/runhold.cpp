@@ -1,4 +1,4 @@
-#include "runhold.h"
+#include "window/runhold.h"
 
 #include <QDropEvent>
 #include <QGuiApplication>

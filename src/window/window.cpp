@@ -1,11 +1,11 @@
-#include "window.h"
-#include "arguments.h"
-#include "boxpaths.h"
-#include "desktopfolder.h"
-#include "filedropedit.h"
-#include "findtool.h"
-#include "runhold.h"
-#include "runtool.h"
+#include "window/window.h"
+#include "window/arguments.h"
+#include "window/boxpaths.h"
+#include "window/desktopfolder.h"
+#include "window/filedropedit.h"
+#include "lookup/findtool.h"
+#include "window/runhold.h"
+#include "run/runtool.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
