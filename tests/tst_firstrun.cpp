@@ -275,10 +275,8 @@ void tst_FirstRun::lines()
                   : origin == "uv tool" ? ToolSource::UvTool
                   : kind == "python"    ? ToolSource::Python
                                         : ToolSource::Unknown;
-    tool.manager = kind == "poetry"   ? ProjectManager::Poetry
-                   : kind == "pipenv" ? ProjectManager::Pipenv
-                   : kind == "hatch"  ? ProjectManager::Hatch
-                                      : ProjectManager::None;
+    if (const EnvironmentKind *manager = environmentKind(kind))
+        tool.kind = manager;
     if (tool.source != ToolSource::Unknown)
         tool.python = QDir::toNativeSeparators(tool.environment + "/" + environmentProgramFolder() +
                                                "/" + environmentPythonName());

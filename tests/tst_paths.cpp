@@ -18,6 +18,8 @@
 #endif
 
 #ifdef Q_OS_WIN
+#include "environments/trustedpath_win.h"
+
 #include <sddl.h>
 #include <winioctl.h>
 
@@ -25,6 +27,12 @@
 #endif
 
 static const QString tool = toolFileName();
+
+// Where the manager of that id keeps the environment of the project in `folder`.
+static QString managerRule(const QString &manager, const QString &folder)
+{
+    return environmentKind(manager)->environments(folder).value(0);
+}
 
 class tst_Paths : public QObject
 {
@@ -1001,20 +1009,16 @@ void tst_Paths::managerEnvironment()
 
     // The in-project one is the project's .venv, which the walk finds before any rule.
     const bool inProject = setting == "in-project";
-    const QString rule = manager == "poetry"   ? poetryEnvironment(project)
-                         : manager == "pipenv" ? pipenvEnvironment(project)
-                                               : hatchEnvironment(project);
+    const QString rule = managerRule(manager, project);
     QCOMPARE(rule, inProject ? QString() : named);
     const ScriptEnvironment found = scriptEnvironment(project + "/src/main.py");
     QCOMPARE(found.folder, named);
-    const ProjectManager kind = manager == "poetry"   ? ProjectManager::Poetry
-                                : manager == "pipenv" ? ProjectManager::Pipenv
-                                                      : ProjectManager::Hatch;
-    QCOMPARE(found.manager, inProject ? ProjectManager::None : kind);
+    const EnvironmentKind *kind = environmentKind(manager);
+    QCOMPARE(found.kind, inProject ? ownEnvironmentKind() : kind);
     QCOMPARE(found.project, project);
 
     // Without the tool there, the line names the manager's command, to run in the project.
-    const QString line = environmentLacksToolMessage(found.folder, found.manager, found.project);
+    const QString line = environmentLacksToolMessage(found.folder, found.kind, found.project);
     QVERIFY2(line.contains(QDir::toNativeSeparators(named)), qPrintable(line));
     if (!inProject) {
         QVERIFY2(
@@ -1142,7 +1146,7 @@ void tst_Paths::projectFiles()
     if (manager == "poetry")
         QCOMPARE(poetryProject(variables), project);
     auto rule = [&] {
-        return manager == "hatch" ? hatchEnvironment(project) : poetryEnvironment(project);
+        return managerRule(manager, project);
     };
     QVERIFY2(!rule().isEmpty(), "the project has an environment while its files are sound");
 
@@ -1204,7 +1208,7 @@ void tst_Paths::poetryPythons()
     giveHome(variables, root);
     const QString project = poetryProject(variables);
     QVERIFY(!project.isEmpty());
-    const QString own = poetryEnvironment(project);
+    const QString own = managerRule("poetry", project);
     QVERIFY2(own.endsWith("-py" + version), qPrintable(own));
     const QString base = own.chopped(version.size());
     const auto remove = qScopeGuard([&] {
@@ -1219,7 +1223,7 @@ void tst_Paths::poetryPythons()
                            "[" + QFileInfo(base).fileName().chopped(3).toUtf8() + "]\nminor = \"" +
                                recorded.toUtf8() + "\"\npatch = \"" + recorded.toUtf8() + ".0\"\n"),
                  QString());
-    QCOMPARE(poetryEnvironment(project), base + expected);
+    QCOMPARE(managerRule("poetry", project), base + expected);
 }
 
 #ifdef Q_OS_WIN

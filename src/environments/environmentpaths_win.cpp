@@ -1,4 +1,4 @@
-#include "environments/projectenvironment.h"
+#include "environments/environmentpaths.h"
 
 #include <QDir>
 

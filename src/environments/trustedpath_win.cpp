@@ -1,4 +1,4 @@
-#include "environments/trustedpath.h"
+#include "environments/trustedpath_win.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,4 @@
 #include "firstrun/firstrun.h"
-#include "lookup/findtool.h"
 #include "firstrun/modulepackage.h"
 
 #include <QCoreApplication>
@@ -20,7 +19,7 @@ static QString buildName(const QString &script)
 }
 
 FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
-                            const QString &environment, ProjectManager manager,
+                            const QString &environment, const EnvironmentKind *kind,
                             const QString &project)
 {
     FirstRunCheck check;
@@ -42,7 +41,7 @@ FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
     check.started = QDateTime::currentMSecsSinceEpoch();
     check.tool = tool;
     check.environment = environment;
-    check.manager = manager;
+    check.kind = kind;
     check.project = project;
     return check;
 }
@@ -75,20 +74,13 @@ static QString installAdvice(const ToolOrigin &origin, const QStringList &packag
     case ToolSource::UvTool:
         return with(QLatin1String("uv tool install pyinstaller --with ") +
                     packages.join(QLatin1String(" --with ")));
-    case ToolSource::Environment:
-        if (origin.manager != ProjectManager::None)
-            return managerInstallAdvice(origin.manager, origin.project, packages);
-        if (madeByUv(origin.environment)) {
-            // A uv project's next `uv sync` removes what `uv add` did not add.
-            const QString folder = QFileInfo(origin.environment).absolutePath();
-            if (QFileInfo(QDir(folder).filePath(QStringLiteral("pyproject.toml"))).isFile())
-                return QCoreApplication::translate("marvane",
-                                                   "by running in the project's folder %1: %2")
-                    .arg(native(folder), QLatin1String("uv add ") + names);
-            return with(QLatin1String("uv pip install --python \"") + native(origin.environment) +
-                        QLatin1String("\" ") + names);
-        }
+    case ToolSource::Environment: {
+        const QString advice = origin.kind->installAdvice(origin.environment, origin.project,
+                                                          packages);
+        if (!advice.isEmpty())
+            return advice;
         break;
+    }
     case ToolSource::Python:
         break;
     case ToolSource::Unknown:
@@ -103,13 +95,13 @@ static QString whereItRan(const ToolOrigin &origin)
     const QString python = native(origin.python);
     switch (origin.source) {
     case ToolSource::Environment:
-        return origin.manager == ProjectManager::None
+        return origin.kind->managerName().isEmpty()
                    ? QCoreApplication::translate(
                          "marvane", "the tool ran in the script's environment %1, with %2")
                          .arg(native(origin.environment), python)
                    : QCoreApplication::translate(
                          "marvane", "the tool ran in the script's environment %1 (%2's), with %3")
-                         .arg(native(origin.environment), managerName(origin.manager), python);
+                         .arg(native(origin.environment), origin.kind->managerName(), python);
     case ToolSource::Pipx:
         return QCoreApplication::translate("marvane",
                                            "the tool ran in pipx's environment for it, with %1")
@@ -207,7 +199,7 @@ QString firstRunLines(const FirstRunCheck &check)
     if (modules.isEmpty())
         return QString();
     return missingModulesLines(
-        modules, toolOrigin(check.tool, check.environment, check.manager, check.project));
+        modules, toolOrigin(check.tool, check.environment, check.kind, check.project));
 }
 
 // Each field as its length, a colon and itself: a path may hold any other character.
@@ -215,7 +207,7 @@ QString encodeCheck(const FirstRunCheck &check)
 {
     QString text;
     const QStringList fields = QStringList{check.list,        check.tool,
-                                           check.environment, QString::number(int(check.manager)),
+                                           check.environment, check.kind->id(),
                                            check.project,     QString::number(check.started)} +
                                check.scripts;
     for (const QString &field : fields)
@@ -241,9 +233,8 @@ FirstRunCheck decodeCheck(const QString &text)
     check.list = fields[0];
     check.tool = fields[1];
     check.environment = fields[2];
-    const int manager = fields[3].toInt();
-    if (manager >= int(ProjectManager::None) && manager <= int(ProjectManager::Hatch))
-        check.manager = ProjectManager(manager);
+    if (const EnvironmentKind *kind = environmentKind(fields[3]))
+        check.kind = kind;
     check.project = fields[4];
     check.started = fields[5].toLongLong();
     check.scripts = fields.mid(6);

@@ -16,7 +16,7 @@ struct FirstRunCheck
     QStringList scripts; // as the tool was given them
     QString tool;        // the tool as started
     QString environment; // the script's environment, when the tool is its own
-    ProjectManager manager = ProjectManager::None;
+    const EnvironmentKind *kind = ownEnvironmentKind();
     QString project;
     qint64 started = 0; // when the run started, in ms since the epoch: an older list is
                         // an earlier run's
@@ -25,7 +25,7 @@ struct FirstRunCheck
 // For a run of `tool` on `scripts` in the working folder.
 FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
                             const QString &environment = QString(),
-                            ProjectManager manager = ProjectManager::None,
+                            const EnvironmentKind *kind = ownEnvironmentKind(),
                             const QString &project = QString());
 
 // The lines that tell, after the tool succeeded, what the executable will lack at its

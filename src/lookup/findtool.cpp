@@ -17,7 +17,7 @@ FoundTool findTool(const QString &script)
     FoundTool found;
     const ScriptEnvironment environment = scriptEnvironment(script, &found.passedOver);
     found.environment = environment.folder;
-    found.manager = environment.manager;
+    found.kind = environment.kind;
     found.project = environment.project;
     // Started by the path that was judged, so that no link is read again on the way.
     found.program = environment.tool;
@@ -38,62 +38,34 @@ FoundTool findTool(const QString &script)
     return found;
 }
 
-bool madeByUv(const QString &environment)
-{
-    QFile config(QDir(environment).filePath(QStringLiteral("pyvenv.cfg")));
-    if (!config.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    while (!config.atEnd()) {
-        const QByteArray line = config.readLine();
-        const int equals = line.indexOf('=');
-        if (equals > 0 && line.left(equals).trimmed() == "uv")
-            return true;
-    }
-    return false;
-}
-
-QString environmentInstallCommand(const QString &environment)
-{
-    const QString native = QDir::toNativeSeparators(environment);
-    if (madeByUv(environment))
-        return QLatin1String("uv pip install --python \"") + native +
-               QLatin1String("\" pyinstaller");
-    const QString python = QDir::toNativeSeparators(
-        QDir(environment)
-            .filePath(environmentProgramFolder() + QLatin1Char('/') + environmentPythonName()));
-    return QLatin1Char('"') + python + QLatin1String("\" -m pip install pyinstaller");
-}
-
-static QString installAdvice(const QString &environment, ProjectManager manager,
+static QString installAdvice(const QString &environment, const EnvironmentKind *kind,
                              const QString &project)
 {
-    return manager == ProjectManager::None ? QCoreApplication::translate("marvane", "with: %1")
-                                                 .arg(environmentInstallCommand(environment))
-                                           : managerInstallAdvice(manager, project);
+    return kind->installAdvice(environment, project, {QStringLiteral("pyinstaller")});
 }
 
 // The environment, and which manager keeps it.
-static QString environmentText(const QString &environment, ProjectManager manager)
+static QString environmentText(const QString &environment, const EnvironmentKind *kind)
 {
     const QString native = QDir::toNativeSeparators(environment);
-    if (manager == ProjectManager::None)
+    if (kind->managerName().isEmpty())
         return native;
-    return QCoreApplication::translate("marvane", "%1 (%2's)").arg(native, managerName(manager));
+    return QCoreApplication::translate("marvane", "%1 (%2's)").arg(native, kind->managerName());
 }
 
-QString environmentLacksToolMessage(const QString &environment, ProjectManager manager,
+QString environmentLacksToolMessage(const QString &environment, const EnvironmentKind *kind,
                                     const QString &project)
 {
     return QCoreApplication::translate("marvane",
                                        "marvane: the script's environment %1 has no %2, so the "
                                        "executable is made without its packages; install the "
                                        "tool there %3")
-        .arg(environmentText(environment, manager), toolExecutableName(),
-             installAdvice(environment, manager, project));
+        .arg(environmentText(environment, kind), toolExecutableName(),
+             installAdvice(environment, kind, project));
 }
 
 QString toolMissingMessage(const QStringList &fallbacks, const QString &environment,
-                           ProjectManager manager, const QString &project)
+                           const EnvironmentKind *kind, const QString &project)
 {
     QStringList folders;
     for (const QString &candidate : fallbacks)
@@ -115,7 +87,7 @@ QString toolMissingMessage(const QStringList &fallbacks, const QString &environm
                                             "; the script's environment %1 lacks it too; for an "
                                             "executable with that environment's packages, "
                                             "install it there %2")
-                    .arg(environmentText(environment, manager),
-                         installAdvice(environment, manager, project));
+                    .arg(environmentText(environment, kind),
+                         installAdvice(environment, kind, project));
     return line;
 }

@@ -1,6 +1,7 @@
 #ifndef FINDTOOL_H
 #define FINDTOOL_H
 
+#include "environments/environmentlayout.h"
 #include "environments/projectenvironment.h"
 
 #include <QString>
@@ -12,8 +13,8 @@ struct FoundTool
     QString program;              // absolute path of the tool, or empty: none anywhere
     QString environment;          // the script's virtual environment, or empty: none
     bool fromEnvironment = false; // program is the environment's own tool
-    ProjectManager manager = ProjectManager::None; // the manager that made the environment
-    QString project;                               // the folder of the manager's project
+    const EnvironmentKind *kind = ownEnvironmentKind(); // the environment's kind
+    QString project;                                    // the folder of its project
     QStringList passedOver; // a line for each environment on the way not trusted
 };
 
@@ -25,20 +26,13 @@ FoundTool findTool(const QString &script);
 // The line that tells that the script's environment lacks the tool, so that the
 // executable is made without its packages, and how to install it there.
 QString environmentLacksToolMessage(const QString &environment,
-                                    ProjectManager manager = ProjectManager::None,
+                                    const EnvironmentKind *kind = ownEnvironmentKind(),
                                     const QString &project = QString());
 
 // The line that tells where the tool was looked for in vain, and how to install it.
 QString toolMissingMessage(const QStringList &fallbacks, const QString &environment = QString(),
-                           ProjectManager manager = ProjectManager::None,
+                           const EnvironmentKind *kind = ownEnvironmentKind(),
                            const QString &project = QString());
-
-// The command that installs the tool into an environment of no manager: with uv for one
-// that uv made, which has no pip, else with the environment's own pip.
-QString environmentInstallCommand(const QString &environment);
-
-// Whether uv made the environment: its pyvenv.cfg names uv.
-bool madeByUv(const QString &environment);
 
 // Each platform's file provides these.
 
@@ -47,17 +41,7 @@ bool madeByUv(const QString &environment);
 // %USERPROFILE%\.local\bin; on Linux ~/.local/bin.
 QStringList toolFallbacks();
 
-// The tool's file name: on Windows only the .exe, never a .bat or .cmd, which would run
-// under cmd.exe, which re-reads & and % in the paths.
-QString toolExecutableName();
-
 // The command that installs the tool.
 QString toolInstallCommand();
-
-// The folder of an environment's programs: Scripts on Windows, bin elsewhere.
-QString environmentProgramFolder();
-
-// An environment's Python, in its program folder.
-QString environmentPythonName();
 
 #endif

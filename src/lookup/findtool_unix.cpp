@@ -3,24 +3,9 @@
 
 #include <QDir>
 
-QString toolExecutableName()
-{
-    return QStringLiteral("pyinstaller");
-}
-
 QString toolInstallCommand()
 {
     return QStringLiteral("pipx install pyinstaller");
-}
-
-QString environmentProgramFolder()
-{
-    return QStringLiteral("bin");
-}
-
-QString environmentPythonName()
-{
-    return QStringLiteral("python");
 }
 
 QStringList toolFallbacks()

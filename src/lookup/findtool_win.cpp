@@ -9,24 +9,9 @@
 
 #include <windows.h>
 
-QString toolExecutableName()
-{
-    return QStringLiteral("pyinstaller.exe");
-}
-
 QString toolInstallCommand()
 {
     return QStringLiteral("py -m pip install pyinstaller");
-}
-
-QString environmentProgramFolder()
-{
-    return QStringLiteral("Scripts");
-}
-
-QString environmentPythonName()
-{
-    return QStringLiteral("python.exe");
 }
 
 static QString registryString(HKEY key, const wchar_t *subKey, const wchar_t *value)

@@ -1,5 +1,5 @@
 #include "lookup/toolorigin.h"
-#include "lookup/findtool.h"
+#include "environments/environmentlayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,14 +17,14 @@ static QString environmentOf(const QString &program)
                : QString();
 }
 
-ToolOrigin toolOrigin(const QString &tool, const QString &environment, ProjectManager manager,
+ToolOrigin toolOrigin(const QString &tool, const QString &environment, const EnvironmentKind *kind,
                       const QString &project)
 {
     ToolOrigin origin;
     if (!environment.isEmpty()) {
         origin.source = ToolSource::Environment;
         origin.environment = environment;
-        origin.manager = manager;
+        origin.kind = kind;
         origin.project = project;
         origin.python = QDir::toNativeSeparators(
             QDir(environment)

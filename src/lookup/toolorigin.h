@@ -19,13 +19,13 @@ struct ToolOrigin
     ToolSource source = ToolSource::Unknown;
     QString python;                                // the Python that ran the tool, or empty
     QString environment;                           // the environment it lies in, or empty
-    ProjectManager manager = ProjectManager::None; // Environment: the manager that made it
-    QString project;                               // and its project's folder
+    const EnvironmentKind *kind = ownEnvironmentKind(); // Environment: its kind
+    QString project;                                    // and its project's folder
 };
 
 // `tool` as started; `environment` the script's environment when `tool` is its own.
 ToolOrigin toolOrigin(const QString &tool, const QString &environment = QString(),
-                      ProjectManager manager = ProjectManager::None,
+                      const EnvironmentKind *kind = ownEnvironmentKind(),
                       const QString &project = QString());
 
 // The Python that a launcher made by pip, pipx or uv starts, as its own file names it,

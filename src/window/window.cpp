@@ -110,15 +110,15 @@ void WinDow::anniu_cao()
     const FoundTool tool = findTool(scripts.value(0));
     QStringList notices = tool.passedOver;
     if (tool.program.isEmpty()) {
-        tellTerminal((notices << toolMissingMessage(toolFallbacks(), tool.environment, tool.manager,
+        tellTerminal((notices << toolMissingMessage(toolFallbacks(), tool.environment, tool.kind,
                                                     tool.project))
                          .join(QLatin1Char('\n')));
     } else {
         if (!tool.environment.isEmpty() && !tool.fromEnvironment)
-            notices << environmentLacksToolMessage(tool.environment, tool.manager, tool.project);
+            notices << environmentLacksToolMessage(tool.environment, tool.kind, tool.project);
         runTool(tool.program, arguments, notices.join(QLatin1Char('\n')),
                 firstRunCheck(scripts, tool.program,
-                              tool.fromEnvironment ? tool.environment : QString(), tool.manager,
+                              tool.fromEnvironment ? tool.environment : QString(), tool.kind,
                               tool.project));
     }
 }

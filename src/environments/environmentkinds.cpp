@@ -1,0 +1,45 @@
+#include "environments/environmentkind.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+const EnvironmentKind *projectVenvKind();
+const EnvironmentKind *poetryKind();
+const EnvironmentKind *pipenvKind();
+const EnvironmentKind *hatchKind();
+
+const QList<const EnvironmentKind *> &environmentKinds()
+{
+    // A new kind is a file of its own and a line here.
+    static const QList<const EnvironmentKind *> kinds{
+        projectVenvKind(),
+        poetryKind(),
+        pipenvKind(),
+        hatchKind(),
+    };
+    return kinds;
+}
+
+const EnvironmentKind *ownEnvironmentKind()
+{
+    return environmentKinds().first();
+}
+
+const EnvironmentKind *environmentKind(const QString &id)
+{
+    for (const EnvironmentKind *kind : environmentKinds())
+        if (kind->id() == id)
+            return kind;
+    return nullptr;
+}
+
+QString runningInProject(const QString &project, const QString &command)
+{
+    return QCoreApplication::translate("marvane", "by running in the project's folder %1: %2")
+        .arg(QDir::toNativeSeparators(project), command);
+}
+
+bool isToolAlone(const QStringList &packages)
+{
+    return packages == QStringList(QStringLiteral("pyinstaller"));
+}

@@ -1,0 +1,16 @@
+#include "environments/environmentlayout.h"
+
+QString environmentProgramFolder()
+{
+    return QStringLiteral("Scripts");
+}
+
+QString environmentPythonName()
+{
+    return QStringLiteral("python.exe");
+}
+
+QString toolExecutableName()
+{
+    return QStringLiteral("pyinstaller.exe");
+}
