@@ -5,8 +5,8 @@
 // to the environment that Poetry keeps for a project eight folders up. Medians in microseconds, the
 // lookups taken in turn:
 //   lookup [ROUNDS]
-#include "lookup/findtool.h"
 #include "environments/projectenvironment.h"
+#include "lookup/findtool.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

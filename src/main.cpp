@@ -1,5 +1,5 @@
-#include "run/consolehost.h"
 #include "language/language.h"
+#include "run/consolehost.h"
 #include "run/sessionbus.h"
 #include "window/window.h"
 #ifndef Q_OS_WIN

@@ -12,6 +12,8 @@ if manager == "poetry":
     from poetry.console.application import main
 elif manager == "pipenv":
     from pipenv.cli import cli as main
+elif manager == "pdm":
+    from pdm.core import main
 else:
     from hatch.cli import main
 sys.exit(main())

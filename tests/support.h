@@ -496,7 +496,10 @@ static const char *const managerVariables[] = {"XDG_CACHE_HOME",
                                                "HATCH_DATA_DIR",
                                                "HATCH_CONFIG",
                                                "HATCH_ENV_TYPE_VIRTUAL_PATH",
-                                               "HATCH_ENV"};
+                                               "HATCH_ENV",
+                                               "PDM_PYTHON",
+                                               "PDM_CONFIG_FILE",
+                                               "PDM_VENV_IN_PROJECT"};
 
 // A home of its own for the managers and the lookup alike.
 inline void giveHome(ScopedVariables &variables, const QString &root)
@@ -514,6 +517,9 @@ inline void giveHome(ScopedVariables &variables, const QString &root)
     variables.set("HOME", root + "/home");
 #endif
     variables.set("NO_COLOR", "1");
+    // PDM's settings of the row's own: on Windows it keeps them in the shell's AppData,
+    // which the rows of a Wine prefix share.
+    variables.set("PDM_CONFIG_FILE", QDir::toNativeSeparators(root + "/home/pdm-config.toml"));
     variables.set("PIPENV_YES", "1");
     variables.set("PIPENV_NOSPIN", "1");
     variables.set("PIPENV_IGNORE_VIRTUALENVS", "1");
@@ -578,10 +584,23 @@ inline bool makeManagedEnvironment(const QString &manager, const QString &folder
 {
     const QStringList make = manager == "poetry"   ? QStringList{"env", "use", managedPython()}
                              : manager == "pipenv" ? QStringList{"--python", managedPython()}
+                             : manager == "pdm"    ? QStringList{"use", "-f", managedPython()}
                                                    : QStringList{"env", "create"};
     const QStringList ask = manager == "poetry"   ? QStringList{"env", "info", "-p"}
                             : manager == "pipenv" ? QStringList{"--venv"}
+                            : manager == "pdm"    ? QStringList{"info", "--python"}
                                                   : QStringList{"env", "find"};
+    // PDM keeps it in the project's .venv unless told otherwise, in its user settings; with
+    // pip, for the end-to-end rows to install into it.
+    if (manager == "pdm" && !(runManager(manager, folder, {"config", "venv.in_project", "false"}) &&
+                              runManager(manager, folder, {"config", "venv.with_pip", "true"})))
+        return false;
+#ifdef Q_OS_WIN
+    // Under Wine, virtualenv (PDM's default backend) leaves no python.exe in Scripts; the
+    // standard library's venv makes the same layout.
+    if (manager == "pdm" && !runManager(manager, folder, {"config", "venv.backend", "venv"}))
+        return false;
+#endif
     bool made = runManager(manager, folder, make);
 #ifdef Q_OS_WIN
     // Under Wine, Pipenv now and then fails in a step after it has made the environment
@@ -592,6 +611,9 @@ inline bool makeManagedEnvironment(const QString &manager, const QString &folder
     if (!made || !runManager(manager, folder, ask, environment))
         return false;
     *environment = QDir::cleanPath(QDir::fromNativeSeparators(*environment));
+    // PDM names the environment's Python.
+    if (manager == "pdm")
+        *environment = QFileInfo(QFileInfo(*environment).path()).path();
     return true;
 }
 
@@ -601,6 +623,9 @@ inline QByteArray projectFile(const QString &manager, const QString &name)
         return "[packages]\n\n[requires]\npython_version = \"" + managedPythonVersion().toUtf8() +
                "\"\n";
     QByteArray text = "[project]\nname = \"" + name.toUtf8() + "\"\nversion = \"0.1.0\"\n";
+    if (manager == "pdm")
+        return text + "requires-python = \">=" + managedPythonVersion().toUtf8() +
+               "\"\n\n[tool.pdm]\ndistribution = false\n";
     if (manager == "poetry")
         return text + "requires-python = \">=" + managedPythonVersion().toUtf8() +
                "\"\n\n[tool.poetry]\npackage-mode = false\n";

@@ -116,7 +116,7 @@ void tst_EndToEnd::package_data()
     QTest::newRow("onto the desktop") << true << false << QString() << false;
     QTest::newRow("with an icon") << false << true << QString() << false;
     QTest::newRow("with the project's .venv") << false << false << ".venv" << false;
-    for (const char *manager : {"poetry", "pipenv", "hatch"})
+    for (const char *manager : {"poetry", "pipenv", "hatch", "pdm"})
         QTest::newRow(qPrintable(QString("with %1's environment").arg(manager)))
             << false << false << QString(manager) << false;
     QTest::newRow("lacking six, with the project's .venv") << false << false << ".venv" << true;

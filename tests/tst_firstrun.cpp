@@ -1,9 +1,9 @@
 // What the executable will lack at its first run, read from the tool's list of modules
 // not found, and the lines that say so: each form of the list, each kind of tool's
 // origin, and lists that are not what the tool writes.
-#include "lookup/findtool.h"
 #include "firstrun/firstrun.h"
 #include "firstrun/modulepackage.h"
+#include "lookup/findtool.h"
 #include "support.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // Marvane's own lines in the user's language: chosen as the system chooses it, written
 // in the terminal's encoding, shown in the console's, and translated whole.
-#include "lookup/findtool.h"
-#include "language/language.h"
 #include "environments/projectenvironment.h"
+#include "language/language.h"
+#include "lookup/findtool.h"
 #include "run/runtool.h"
 #include "support.h"
 #include "window/window.h"

@@ -1,7 +1,7 @@
+#include "environments/trustedpath.h"
 #include "lookup/findtool.h"
 #include "run/runtool.h"
 #include "support.h"
-#include "environments/trustedpath.h"
 #include "window/window.h"
 
 #include <QCheckBox>

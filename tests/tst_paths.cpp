@@ -1,10 +1,10 @@
+#include "environments/projectenvironment.h"
+#include "environments/trustedpath.h"
+#include "lookup/findtool.h"
+#include "support.h"
 #include "window/arguments.h"
 #include "window/boxpaths.h"
 #include "window/desktopfolder.h"
-#include "lookup/findtool.h"
-#include "environments/projectenvironment.h"
-#include "support.h"
-#include "environments/trustedpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,12 +78,12 @@ static QString missingManagers()
 #ifdef Q_OS_WIN
     if (QByteArray(WINDOWS_PYTHON).isEmpty())
         missing << "a Windows Python to run the managers with (MARVANE_WINDOWS_PYTHON)";
-    if (!QFileInfo(MANAGERS_SITE "/poetry").isDir())
-        missing << "Poetry, Pipenv and Hatch in " MANAGERS_DIR;
+    if (!QFileInfo(MANAGERS_SITE "/poetry").isDir() || !QFileInfo(MANAGERS_SITE "/pdm").isDir())
+        missing << "Poetry, Pipenv, Hatch and PDM in " MANAGERS_DIR;
 #else
-    for (const char *manager : {"poetry", "pipenv", "hatch"})
+    for (const char *manager : {"poetry", "pipenv", "hatch", "pdm"})
         if (!QFileInfo(QString(MANAGERS_DIR "/bin/") + manager).isExecutable())
-            return "Poetry, Pipenv and Hatch in " MANAGERS_DIR;
+            return "Poetry, Pipenv, Hatch and PDM in " MANAGERS_DIR;
 #endif
     return missing.join(", ");
 }
@@ -926,7 +926,7 @@ void tst_Paths::managerEnvironment_data()
         {"long names", "很长的项目名字很长的项目名字很长的项目名字很长的项目名字很长的项目名字😀😀😀",
          "a-very-long-project-name-well-past-forty-two-characters"},
     };
-    for (const char *manager : {"poetry", "pipenv", "hatch"})
+    for (const char *manager : {"poetry", "pipenv", "hatch", "pdm"})
         for (const auto &folder : folders) {
 #ifdef Q_OS_WIN
             // A Windows link is a shortcut file, which no path goes through.
@@ -949,6 +949,8 @@ void tst_Paths::managerEnvironment_data()
         {"pipenv, a .venv file", "pipenv", ".venv file"},
         {"hatch, HATCH_DATA_DIR", "hatch", "HATCH_DATA_DIR"},
         {"hatch, path in the project", "hatch", "path"},
+        {"pdm, venv.location", "pdm", "venv.location"},
+        {"pdm, no .pdm-python", "pdm", "no .pdm-python"},
     };
     for (const auto &setting : settings)
         QTest::newRow(setting.tag) << QString(setting.manager) << "proj"
@@ -996,6 +998,10 @@ void tst_Paths::managerEnvironment()
         variables.set(setting, QDir::toNativeSeparators(root + "/hatch data"));
     else if (setting == ".venv file")
         QCOMPARE(writeFile(real + "/.venv", "named-env\n"), QString());
+    else if (setting == "venv.location")
+        QVERIFY(
+            runManager(manager, project,
+                       {"config", "venv.location", QDir::toNativeSeparators(root + "/pdm envs")}));
 
     // The manager makes the environment, then names it.
     QString named;
@@ -1006,6 +1012,10 @@ void tst_Paths::managerEnvironment()
             QDir(named).removeRecursively();
     });
     QVERIFY2(QFileInfo(named + "/pyvenv.cfg").isFile(), qPrintable(named));
+    // Without the Python it saved, PDM looks among its environments for the project, in
+    // venv.location.
+    if (setting == "no .pdm-python" || setting == "venv.location")
+        QVERIFY(QFile::remove(real + "/.pdm-python"));
 
     // The in-project one is the project's .venv, which the walk finds before any rule.
     const bool inProject = setting == "in-project";
@@ -1026,6 +1036,7 @@ void tst_Paths::managerEnvironment()
             qPrintable(line));
         const char *command = manager == "poetry"   ? "poetry add --group dev pyinstaller"
                               : manager == "pipenv" ? "pipenv install --dev pyinstaller"
+                              : manager == "pdm"    ? "pdm add -d pyinstaller"
                                                     : "hatch run pyinstaller --version";
         QVERIFY2(line.endsWith(command), qPrintable(line));
     }
@@ -1145,9 +1156,7 @@ void tst_Paths::projectFiles()
     QCOMPARE(writeFile(project + "/pyproject.toml", projectFile(manager, "proj")), QString());
     if (manager == "poetry")
         QCOMPARE(poetryProject(variables), project);
-    auto rule = [&] {
-        return managerRule(manager, project);
-    };
+    auto rule = [&] { return managerRule(manager, project); };
     QVERIFY2(!rule().isEmpty(), "the project has an environment while its files are sound");
 
     if (content == "/") {

@@ -1,5 +1,5 @@
-#include "window/boxpaths.h"
 #include "support.h"
+#include "window/boxpaths.h"
 #include "window/window.h"
 
 #include <QAccessible>

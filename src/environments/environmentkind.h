@@ -12,11 +12,14 @@
 class EnvironmentKind
 {
 public:
-    virtual ~EnvironmentKind() = default;
+    constexpr EnvironmentKind(const char *id, const char *managerName)
+        : idText(id), name(managerName)
+    {
+    }
     // How the kind is named between the program's own processes ("poetry").
-    virtual QString id() const = 0;
+    QString id() const { return QLatin1String(idText); }
     // The manager's name as its users write it ("Poetry"); empty for the project's own.
-    virtual QString managerName() const = 0;
+    QString managerName() const { return QLatin1String(name); }
     // Whether `folder` may be its project: one cheap look, before its rule is asked.
     virtual bool mayHoldProject(const QString &folder) const = 0;
     // Where it keeps the environment of the project in `folder`, in the order to look
@@ -31,6 +34,14 @@ public:
     // Empty where the pip of the Python that ran the tool serves.
     virtual QString installAdvice(const QString &environment, const QString &project,
                                   const QStringList &packages) const = 0;
+
+protected:
+    // Each kind is one object of its file, made before main and never destroyed.
+    ~EnvironmentKind() = default;
+
+private:
+    const char *idText;
+    const char *name;
 };
 
 // Every kind, in the order the walk asks them: the project's own first.
@@ -42,8 +53,15 @@ const EnvironmentKind *environmentKind(const QString &id);
 
 // "by running in the project's folder FOLDER: COMMAND", as the kinds word it.
 QString runningInProject(const QString &project, const QString &command);
+// The same with a manager's command: `tool` for the tool alone, else `add` and the
+// packages.
+QString runningManager(const QString &project, const QStringList &packages, const char *tool,
+                       const char *add);
 
 // Whether the tool alone is to be installed.
 bool isToolAlone(const QStringList &packages);
+
+// `environment` as the one place a rule found, or none.
+QStringList foundEnvironment(const QString &environment);
 
 #endif

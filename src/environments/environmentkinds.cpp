@@ -7,15 +7,13 @@ const EnvironmentKind *projectVenvKind();
 const EnvironmentKind *poetryKind();
 const EnvironmentKind *pipenvKind();
 const EnvironmentKind *hatchKind();
+const EnvironmentKind *pdmKind();
 
 const QList<const EnvironmentKind *> &environmentKinds()
 {
     // A new kind is a file of its own and a line here.
     static const QList<const EnvironmentKind *> kinds{
-        projectVenvKind(),
-        poetryKind(),
-        pipenvKind(),
-        hatchKind(),
+        projectVenvKind(), poetryKind(), pipenvKind(), hatchKind(), pdmKind(),
     };
     return kinds;
 }
@@ -39,7 +37,20 @@ QString runningInProject(const QString &project, const QString &command)
         .arg(QDir::toNativeSeparators(project), command);
 }
 
+QString runningManager(const QString &project, const QStringList &packages, const char *tool,
+                       const char *add)
+{
+    return runningInProject(project, isToolAlone(packages)
+                                         ? QLatin1String(tool)
+                                         : QLatin1String(add) + packages.join(QLatin1Char(' ')));
+}
+
 bool isToolAlone(const QStringList &packages)
 {
-    return packages == QStringList(QStringLiteral("pyinstaller"));
+    return packages.size() == 1 && packages.first() == QLatin1String("pyinstaller");
+}
+
+QStringList foundEnvironment(const QString &environment)
+{
+    return environment.isEmpty() ? QStringList() : QStringList(environment);
 }

@@ -29,6 +29,8 @@ QString poetryConfigFolder(); // without POETRY_CONFIG_DIR
 QString poetryCacheFolder();  // without POETRY_CACHE_DIR and cache-dir
 QString pipenvHomeFolder();   // without WORKON_HOME
 QString hatchDataFolder();    // without HATCH_DATA_DIR
+QString pdmConfigFolder();    // without PDM_CONFIG_FILE
+QString pdmDataFolder();      // venv.location's default is its venvs
 // The home folder as Python's expanduser reads it: HOME, or USERPROFILE on Windows.
 QString userHome();
 // A path as Python's os.path.normcase gives it (Poetry's name hash).

@@ -35,6 +35,16 @@ QString hatchDataFolder()
     return xdgFolder("XDG_DATA_HOME", ".local/share") + QLatin1String("/hatch");
 }
 
+QString pdmConfigFolder()
+{
+    return xdgFolder("XDG_CONFIG_HOME", ".config") + QLatin1String("/pdm");
+}
+
+QString pdmDataFolder()
+{
+    return xdgFolder("XDG_DATA_HOME", ".local/share") + QLatin1String("/pdm");
+}
+
 QString normalCase(const QString &path)
 {
     return path;

@@ -38,6 +38,17 @@ QString hatchDataFolder()
     return knownFolder(FOLDERID_LocalAppData) + QLatin1String("/hatch");
 }
 
+// platformdirs names the author as the application: pdm/pdm.
+QString pdmConfigFolder()
+{
+    return knownFolder(FOLDERID_LocalAppData) + QLatin1String("/pdm/pdm");
+}
+
+QString pdmDataFolder()
+{
+    return pdmConfigFolder();
+}
+
 QString normalCase(const QString &path)
 {
     return QDir::toNativeSeparators(path).toLower();

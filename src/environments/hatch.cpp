@@ -60,8 +60,7 @@ namespace {
 class Hatch : public EnvironmentKind
 {
 public:
-    QString id() const override { return QStringLiteral("hatch"); }
-    QString managerName() const override { return QStringLiteral("Hatch"); }
+    constexpr Hatch() : EnvironmentKind("hatch", "Hatch") {}
     bool mayHoldProject(const QString &folder) const override
     {
         return QFileInfo::exists(joined(folder, QStringLiteral("pyproject.toml"))) ||
@@ -69,8 +68,7 @@ public:
     }
     QStringList environments(const QString &folder) const override
     {
-        const QString environment = hatchEnvironment(folder);
-        return environment.isEmpty() ? QStringList() : QStringList(environment);
+        return foundEnvironment(hatchEnvironment(folder));
     }
     QString installAdvice(const QString &, const QString &project,
                           const QStringList &packages) const override
@@ -90,8 +88,9 @@ public:
 };
 } // namespace
 
+static const Hatch kind;
+
 const EnvironmentKind *hatchKind()
 {
-    static const Hatch kind;
     return &kind;
 }

@@ -50,30 +50,27 @@ namespace {
 class Pipenv : public EnvironmentKind
 {
 public:
-    QString id() const override { return QStringLiteral("pipenv"); }
-    QString managerName() const override { return QStringLiteral("Pipenv"); }
+    constexpr Pipenv() : EnvironmentKind("pipenv", "Pipenv") {}
     bool mayHoldProject(const QString &folder) const override
     {
         return QFileInfo::exists(joined(folder, QStringLiteral("Pipfile")));
     }
     QStringList environments(const QString &folder) const override
     {
-        const QString environment = pipenvEnvironment(folder);
-        return environment.isEmpty() ? QStringList() : QStringList(environment);
+        return foundEnvironment(pipenvEnvironment(folder));
     }
     QString installAdvice(const QString &, const QString &project,
                           const QStringList &packages) const override
     {
-        return runningInProject(project, isToolAlone(packages)
-                                             ? QStringLiteral("pipenv install --dev pyinstaller")
-                                             : QLatin1String("pipenv install ") +
-                                                   packages.join(QLatin1Char(' ')));
+        return runningManager(project, packages, "pipenv install --dev pyinstaller",
+                              "pipenv install ");
     }
 };
 } // namespace
 
+static const Pipenv kind;
+
 const EnvironmentKind *pipenvKind()
 {
-    static const Pipenv kind;
     return &kind;
 }

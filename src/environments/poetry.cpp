@@ -88,30 +88,27 @@ namespace {
 class Poetry : public EnvironmentKind
 {
 public:
-    QString id() const override { return QStringLiteral("poetry"); }
-    QString managerName() const override { return QStringLiteral("Poetry"); }
+    constexpr Poetry() : EnvironmentKind("poetry", "Poetry") {}
     bool mayHoldProject(const QString &folder) const override
     {
         return QFileInfo::exists(joined(folder, QStringLiteral("pyproject.toml")));
     }
     QStringList environments(const QString &folder) const override
     {
-        const QString environment = poetryEnvironment(folder);
-        return environment.isEmpty() ? QStringList() : QStringList(environment);
+        return foundEnvironment(poetryEnvironment(folder));
     }
     QString installAdvice(const QString &, const QString &project,
                           const QStringList &packages) const override
     {
-        return runningInProject(project, isToolAlone(packages)
-                                             ? QStringLiteral("poetry add --group dev pyinstaller")
-                                             : QLatin1String("poetry add ") +
-                                                   packages.join(QLatin1Char(' ')));
+        return runningManager(project, packages, "poetry add --group dev pyinstaller",
+                              "poetry add ");
     }
 };
 } // namespace
 
+static const Poetry kind;
+
 const EnvironmentKind *poetryKind()
 {
-    static const Poetry kind;
     return &kind;
 }

@@ -9,10 +9,10 @@
 // The virtual environment that a script belongs to.
 struct ScriptEnvironment
 {
-    QString folder; // empty: none
+    QString folder;                                     // empty: none
     const EnvironmentKind *kind = ownEnvironmentKind(); // the project's own, or a manager's
-    QString project; // the folder of the project
-    QString tool;    // its tool, with the links resolved as they were judged; empty: none
+    QString project;                                    // the folder of the project
+    QString tool; // its tool, with the links resolved as they were judged; empty: none
 };
 
 // From the script's folder up to the root, in each folder: each kind's environments in

@@ -33,8 +33,7 @@ namespace {
 class ProjectVenv : public EnvironmentKind
 {
 public:
-    QString id() const override { return QStringLiteral("venv"); }
-    QString managerName() const override { return QString(); }
+    constexpr ProjectVenv() : EnvironmentKind("venv", "") {}
     bool mayHoldProject(const QString &) const override { return true; }
     QStringList environments(const QString &folder) const override
     {
@@ -66,8 +65,9 @@ public:
 };
 } // namespace
 
+static const ProjectVenv kind;
+
 const EnvironmentKind *projectVenvKind()
 {
-    static const ProjectVenv kind;
     return &kind;
 }

@@ -75,8 +75,8 @@ static QString installAdvice(const ToolOrigin &origin, const QStringList &packag
         return with(QLatin1String("uv tool install pyinstaller --with ") +
                     packages.join(QLatin1String(" --with ")));
     case ToolSource::Environment: {
-        const QString advice = origin.kind->installAdvice(origin.environment, origin.project,
-                                                          packages);
+        const QString advice =
+            origin.kind->installAdvice(origin.environment, origin.project, packages);
         if (!advice.isEmpty())
             return advice;
         break;
@@ -206,10 +206,10 @@ QString firstRunLines(const FirstRunCheck &check)
 QString encodeCheck(const FirstRunCheck &check)
 {
     QString text;
-    const QStringList fields = QStringList{check.list,        check.tool,
-                                           check.environment, check.kind->id(),
-                                           check.project,     QString::number(check.started)} +
-                               check.scripts;
+    const QStringList fields =
+        QStringList{check.list,       check.tool,    check.environment,
+                    check.kind->id(), check.project, QString::number(check.started)} +
+        check.scripts;
     for (const QString &field : fields)
         text += QString::number(field.size()) + QLatin1Char(':') + field;
     return text;

@@ -83,11 +83,11 @@ QString toolMissingMessage(const QStringList &fallbacks, const QString &environm
                   .arg(toolExecutableName(), folders.join(QLatin1String(", ")),
                        toolInstallCommand());
     if (!environment.isEmpty())
-        line += QCoreApplication::translate("marvane",
-                                            "; the script's environment %1 lacks it too; for an "
-                                            "executable with that environment's packages, "
-                                            "install it there %2")
-                    .arg(environmentText(environment, kind),
-                         installAdvice(environment, kind, project));
+        line +=
+            QCoreApplication::translate("marvane",
+                                        "; the script's environment %1 lacks it too; for an "
+                                        "executable with that environment's packages, "
+                                        "install it there %2")
+                .arg(environmentText(environment, kind), installAdvice(environment, kind, project));
     return line;
 }

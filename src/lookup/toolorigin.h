@@ -17,8 +17,8 @@ enum class ToolSource {
 struct ToolOrigin
 {
     ToolSource source = ToolSource::Unknown;
-    QString python;                                // the Python that ran the tool, or empty
-    QString environment;                           // the environment it lies in, or empty
+    QString python;                                     // the Python that ran the tool, or empty
+    QString environment;                                // the environment it lies in, or empty
     const EnvironmentKind *kind = ownEnvironmentKind(); // Environment: its kind
     QString project;                                    // and its project's folder
 };

@@ -1,6 +1,6 @@
-#include "run/consolehost.h"
 #include "firstrun/firstrun.h"
 #include "language/language.h"
+#include "run/consolehost.h"
 #include "run/runtool.h"
 
 #include <QCoreApplication>

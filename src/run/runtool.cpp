@@ -20,8 +20,8 @@ bool runToolOnOwnStreams(const QString &program, const QStringList &arguments)
 bool waitWhileAnswering(QProcess &process)
 {
     QEventLoop loop;
-    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
-                     &loop, &QEventLoop::quit);
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, [&] {
         if (process.state() == QProcess::NotRunning)
             loop.quit();

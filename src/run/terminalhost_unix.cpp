@@ -168,9 +168,8 @@ static bool waitReadable(int fd, QProcess *terminal = nullptr, int limitMs = -1)
     });
     QTimer limit;
     if (terminal) {
-        QObject::connect(terminal,
-                         QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
-                         [&](int code, QProcess::ExitStatus status) {
+        QObject::connect(terminal, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                         &loop, [&](int code, QProcess::ExitStatus status) {
                              if (status != QProcess::NormalExit || code != 0)
                                  loop.quit();
                          });

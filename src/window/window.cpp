@@ -1,11 +1,11 @@
 #include "window/window.h"
+#include "lookup/findtool.h"
+#include "run/runtool.h"
 #include "window/arguments.h"
 #include "window/boxpaths.h"
 #include "window/desktopfolder.h"
 #include "window/filedropedit.h"
-#include "lookup/findtool.h"
 #include "window/runhold.h"
-#include "run/runtool.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
