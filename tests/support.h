@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -550,7 +551,7 @@ inline QString managedPythonVersion()
 // Runs the real manager in a project folder, as its user would there; whether it
 // succeeded, and its last line of output.
 inline bool runManager(const QString &manager, const QString &folder, const QStringList &arguments,
-                       QString *lastLine = nullptr)
+                       QString *lastLine = nullptr, QString *said = nullptr)
 {
     QProcess process;
     process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
@@ -568,6 +569,8 @@ inline bool runManager(const QString &manager, const QString &folder, const QStr
     const bool ended = process.waitForFinished(300000);
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
     const QString errors = QString::fromUtf8(process.readAllStandardError());
+    if (said)
+        *said = output + errors;
     if (!ended || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         qWarning().noquote() << manager << arguments << "failed:" << output << errors;
         return false;
@@ -596,10 +599,38 @@ inline bool makeManagedEnvironment(const QString &manager, const QString &folder
                               runManager(manager, folder, {"config", "venv.with_pip", "true"})))
         return false;
 #ifdef Q_OS_WIN
-    // Under Wine, virtualenv (PDM's default backend) leaves no python.exe in Scripts; the
-    // standard library's venv makes the same layout.
-    if (manager == "pdm" && !runManager(manager, folder, {"config", "venv.backend", "venv"}))
-        return false;
+    if (manager == "pdm") {
+        // The Windows Python of the tests passes for a source build, which neither
+        // virtualenv nor venv makes environments of whole: PDM makes it where it keeps
+        // them, with no Python in Scripts; the test puts it there, as -m venv would, and
+        // records it in .pdm-python as PDM's `use` does (UTF-8, the path as_posix): a
+        // copied Python does not start from a folder whose name the code page lacks.
+        QString said;
+        runManager(manager, folder, {"venv", "create", managedPython()}, nullptr, &said);
+        const QRegularExpressionMatch made =
+            QRegularExpression("Virtualenv (.+?) is created successfully").match(said);
+        if (!made.hasMatch()) {
+            qWarning().noquote() << "PDM made no environment:" << said;
+            return false;
+        }
+        // Its console output may have lost what the code page lacks: the folder is the
+        // one there that ends with the same hash and version.
+        const QFileInfo named(QDir::cleanPath(QDir::fromNativeSeparators(made.captured(1))));
+        const QString tail = named.fileName().section('-', -2);
+        const QStringList found =
+            QDir(named.path()).entryList({"*-" + tail}, QDir::Dirs | QDir::NoDotAndDotDot);
+        if (found.size() != 1) {
+            qWarning().noquote() << "no single environment ending with" << tail << "in"
+                                 << named.path();
+            return false;
+        }
+        *environment = named.path() + "/" + found.first();
+        const QDir base = QFileInfo(managedPython()).dir();
+        for (const QString &name : base.entryList({"*.exe", "*.dll"}, QDir::Files))
+            QFile::copy(base.filePath(name), *environment + "/Scripts/" + name);
+        return writeFile(folder + "/.pdm-python", (*environment + "/Scripts/python.exe").toUtf8())
+            .isEmpty();
+    }
 #endif
     bool made = runManager(manager, folder, make);
 #ifdef Q_OS_WIN

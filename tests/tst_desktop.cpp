@@ -150,7 +150,8 @@ QString tst_Desktop::probe(const QStringList &arguments, int timeout)
                        arguments,
                    timeout)
             .trimmed();
-    return run("/usr/bin/python3", QStringList{SOURCE_DIR "/tests/x11probe.py"} + arguments, timeout)
+    return run("/usr/bin/python3", QStringList{SOURCE_DIR "/tests/x11probe.py"} + arguments,
+               timeout)
         .trimmed();
 }
 
@@ -480,10 +481,8 @@ void tst_Desktop::liveDuringRun()
         // as it does when idle, rather than being stretched by the compositor.
         const int scale = desktop.outputScale == 1 ? 2 : 1;
         const auto setScale = [&](int to) {
-            return desktop.sway(QString("output HEADLESS-1 resolution %1x%2 scale %3")
-                                    .arg(2560)
-                                    .arg(1600)
-                                    .arg(to));
+            return desktop.sway(
+                QString("output HEADLESS-1 resolution %1x%2 scale %3").arg(2560).arg(1600).arg(to));
         };
         QCOMPARE(setScale(scale), QString());
         const auto restore = qScopeGuard([&] {
@@ -985,16 +984,17 @@ void tst_Desktop::closeDuringRun()
         QCOMPARE(probe({"close", "Marvane-0.4"}), QString());
     else
         QCOMPARE(probe({"close", window}), QString());
-    QVERIFY2(QTest::qWaitFor([&] { return desktop.awaitWindow("^Marvane-0\\.4$", 0).isEmpty(); },
-                             3000),
-             "the window stayed");
+    QVERIFY2(
+        QTest::qWaitFor([&] { return desktop.awaitWindow("^Marvane-0\\.4$", 0).isEmpty(); }, 3000),
+        "the window stayed");
     QVERIFY2(!QFile::exists(record + "/marker"), "the tool had ended before the close");
     QCOMPARE(marvane.state(), QProcess::Running);
     // The tool's record is whole and its executable there; then the program has ended.
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record + "/marker"); }, 20000));
     const QStringList arguments = recordedArguments(record + "/args");
     QVERIFY2(arguments.contains(scriptPath()), qPrintable(arguments.join('|')));
-    const QString built = dist + "/" + QFileInfo(script).completeBaseName() + (wine() ? ".exe" : "");
+    const QString built =
+        dist + "/" + QFileInfo(script).completeBaseName() + (wine() ? ".exe" : "");
     QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(built).isFile(); }, 5000), qPrintable(built));
     // It may have ended already, seen while the waits above ran the event loop.
     QVERIFY2(QTest::qWaitFor([&] { return marvane.state() == QProcess::NotRunning; },

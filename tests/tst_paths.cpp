@@ -1043,6 +1043,8 @@ void tst_Paths::managerEnvironment()
 
 #ifndef Q_OS_WIN
     // Where the manager keeps it, another user's is passed over as a .venv would be.
+    if (geteuid() != 0 || !getpwnam(strangerName().toLocal8Bit().constData()))
+        QSKIP("the rest needs root and the account marvane-stranger, named at the start");
     QVERIFY(handToStranger(named));
     QStringList passedOver;
     QCOMPARE(scriptEnvironment(project + "/src/main.py", &passedOver).folder, QString());
