@@ -476,6 +476,7 @@ void tst_Desktop::liveDuringRun()
         const QString said = probe({"hung", "Marvane-0.4"});
         QVERIFY2(running.elapsed() < 9000, "the tool ended before the window was asked");
         QVERIFY2(said.startsWith("hung 0 answered "), qPrintable(said));
+        qInfo("%.1f s into the run: %s ms", running.elapsed() / 1000.0, qPrintable(said));
     } else if (desktop.wayland) {
         // The output's scale changes during the run: the window draws itself anew for it,
         // as it does when idle, rather than being stretched by the compositor.
@@ -512,6 +513,8 @@ void tst_Desktop::liveDuringRun()
             const QString said = probe({"ping", window, "1000"});
             QVERIFY2(said != "none", "_NET_WM_PING went unanswered for 1 s");
             QVERIFY2(said.toInt() < 1000, qPrintable(said));
+            qInfo("_NET_WM_PING %.1f s into the run: answered in %s ms",
+                  running.elapsed() / 1000.0, qPrintable(said));
             QTest::qWait(500);
         }
         // Another window covers it for a moment: what it covered is drawn anew.
