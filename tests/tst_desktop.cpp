@@ -690,6 +690,14 @@ void tst_Desktop::darkTheme()
         QSKIP("once, on X11");
     // qt5ct's (or qt6ct's) dark colour scheme, as a desktop's settings hand it to Qt.
     const QString theme = QT_VERSION_MAJOR == 5 ? "qt5ct" : "qt6ct";
+    const QString colours = QString("/usr/share/%1/colors/darker.conf").arg(theme);
+    if (!QFile::exists(colours)) {
+        // Where the whole suite runs, nothing may be proved less.
+        const QString line = theme + " is not installed (tests/run installs it)";
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL(qPrintable(line));
+        QSKIP(qPrintable(line));
+    }
     const QDir config(root.filePath("dark-config"));
     QVERIFY(config.mkpath(theme));
     QFile settings(config.filePath(theme + "/" + theme + ".conf"));
