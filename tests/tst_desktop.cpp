@@ -455,8 +455,11 @@ void tst_Desktop::liveDuringRun()
                                    scriptPath(), distArgument()};
     const QString runs = root.filePath("record/runs");
     QFile::remove(runs);
-    // Windows takes a window for hung once it has taken no message for 5 s.
-    setToolSleep(wine() ? 9000 : 6000);
+    // Windows takes a window for hung once it has taken no message for 5 s. Long enough
+    // for the questions below to be asked while it works on a busy machine, where each
+    // probe's start takes a second or more.
+    const int works = wine() ? 14000 : 10000;
+    setToolSleep(works);
     QImage before;
     QString beforeFile = root.filePath("before-run.png");
     if (!wine() && !desktop.wayland) {
@@ -474,7 +477,7 @@ void tst_Desktop::liveDuringRun()
     if (wine()) {
         QTest::qWait(6500);
         const QString said = probe({"hung", "Marvane-0.4"});
-        QVERIFY2(running.elapsed() < 9000, "the tool ended before the window was asked");
+        QVERIFY2(running.elapsed() < works - 500, "the tool ended before the window was asked");
         QVERIFY2(said.startsWith("hung 0 answered "), qPrintable(said));
         qInfo("%.1f s into the run: %s ms", running.elapsed() / 1000.0, qPrintable(said));
     } else if (desktop.wayland) {
@@ -496,7 +499,7 @@ void tst_Desktop::liveDuringRun()
         QTest::qWait(2000);
         const QString duringFile = root.filePath("scaled-during-run.png");
         desktop.screenshot(window, duringFile);
-        QVERIFY2(running.elapsed() < 5500, "the tool ended before the window was seen");
+        QVERIFY2(running.elapsed() < works - 500, "the tool ended before the window was seen");
         QCOMPARE(awaitRecord(), arguments);
         QTest::qWait(1000);
         const QString afterFile = root.filePath("scaled-after-run.png");
@@ -513,8 +516,8 @@ void tst_Desktop::liveDuringRun()
             const QString said = probe({"ping", window, "1000"});
             QVERIFY2(said != "none", "_NET_WM_PING went unanswered for 1 s");
             QVERIFY2(said.toInt() < 1000, qPrintable(said));
-            qInfo("_NET_WM_PING %.1f s into the run: answered in %s ms",
-                  running.elapsed() / 1000.0, qPrintable(said));
+            qInfo("_NET_WM_PING %.1f s into the run: answered in %s ms", running.elapsed() / 1000.0,
+                  qPrintable(said));
             QTest::qWait(500);
         }
         // Another window covers it for a moment: what it covered is drawn anew.
@@ -522,7 +525,7 @@ void tst_Desktop::liveDuringRun()
         QTest::qWait(700);
         const QString afterFile = root.filePath("after-cover.png");
         desktop.screenshot(window, afterFile);
-        QVERIFY2(running.elapsed() < 5000, "the tool ended before the window was seen");
+        QVERIFY2(running.elapsed() < works - 500, "the tool ended before the window was seen");
         const QImage after(afterFile);
         QVERIFY(!after.isNull());
         int covered = 0;
@@ -984,7 +987,8 @@ void tst_Desktop::closeDuringRun()
         QFile::remove(record + "/" + name);
     const QString dist = root.filePath("work/dist");
     QDir(dist).removeRecursively();
-    setToolSleep(4000);
+    // Long enough for the close to be asked and seen while it works on a busy machine.
+    setToolSleep(wine() ? 12000 : 8000);
     marvane.write("last line\n");
     clickAt(200, 352);
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record + "/runs"); }, 10000));
