@@ -44,6 +44,31 @@ private:
     const char *name;
 };
 
+// A manager that keeps one environment a project, where `rule` says, and installs into it
+// with a command of its own run in the project's folder: `tool` for the tool alone, else
+// `add` followed by the packages. Most kinds are one of these.
+class ManagerKind final : public EnvironmentKind
+{
+public:
+    using Rule = QString (*)(const QString &folder);
+    constexpr ManagerKind(const char *id, const char *managerName, const char *projectFile,
+                          Rule rule, const char *tool, const char *add)
+        : EnvironmentKind(id, managerName), projectFile(projectFile), rule(rule), tool(tool),
+          add(add)
+    {
+    }
+    bool mayHoldProject(const QString &folder) const override;
+    QStringList environments(const QString &folder) const override;
+    QString installAdvice(const QString &environment, const QString &project,
+                          const QStringList &packages) const override;
+
+private:
+    const char *projectFile;
+    Rule rule;
+    const char *tool;
+    const char *add;
+};
+
 // Every kind, in the order the walk asks them: the project's own first.
 const QList<const EnvironmentKind *> &environmentKinds();
 // The project's own .venv or venv, which no manager keeps.
@@ -53,15 +78,8 @@ const EnvironmentKind *environmentKind(const QString &id);
 
 // "by running in the project's folder FOLDER: COMMAND", as the kinds word it.
 QString runningInProject(const QString &project, const QString &command);
-// The same with a manager's command: `tool` for the tool alone, else `add` and the
-// packages.
-QString runningManager(const QString &project, const QStringList &packages, const char *tool,
-                       const char *add);
 
 // Whether the tool alone is to be installed.
 bool isToolAlone(const QStringList &packages);
-
-// `environment` as the one place a rule found, or none.
-QStringList foundEnvironment(const QString &environment);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 const EnvironmentKind *projectVenvKind();
 const EnvironmentKind *poetryKind();
@@ -37,20 +38,26 @@ QString runningInProject(const QString &project, const QString &command)
         .arg(QDir::toNativeSeparators(project), command);
 }
 
-QString runningManager(const QString &project, const QStringList &packages, const char *tool,
-                       const char *add)
-{
-    return runningInProject(project, isToolAlone(packages)
-                                         ? QLatin1String(tool)
-                                         : QLatin1String(add) + packages.join(QLatin1Char(' ')));
-}
-
 bool isToolAlone(const QStringList &packages)
 {
     return packages.size() == 1 && packages.first() == QLatin1String("pyinstaller");
 }
 
-QStringList foundEnvironment(const QString &environment)
+bool ManagerKind::mayHoldProject(const QString &folder) const
 {
+    return QFileInfo::exists(QDir(folder).filePath(QLatin1String(projectFile)));
+}
+
+QStringList ManagerKind::environments(const QString &folder) const
+{
+    const QString environment = rule(folder);
     return environment.isEmpty() ? QStringList() : QStringList(environment);
+}
+
+QString ManagerKind::installAdvice(const QString &, const QString &project,
+                                   const QStringList &packages) const
+{
+    return runningInProject(project, isToolAlone(packages)
+                                         ? QLatin1String(tool)
+                                         : QLatin1String(add) + packages.join(QLatin1Char(' ')));
 }

@@ -68,7 +68,8 @@ public:
     }
     QStringList environments(const QString &folder) const override
     {
-        return foundEnvironment(hatchEnvironment(folder));
+        const QString environment = hatchEnvironment(folder);
+        return environment.isEmpty() ? QStringList() : QStringList(environment);
     }
     QString installAdvice(const QString &, const QString &project,
                           const QStringList &packages) const override

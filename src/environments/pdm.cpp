@@ -63,28 +63,8 @@ static QString pdmEnvironment(const QString &folder)
     return newest.isEmpty() ? QString() : joined(location, newest);
 }
 
-namespace {
-class Pdm : public EnvironmentKind
-{
-public:
-    constexpr Pdm() : EnvironmentKind("pdm", "PDM") {}
-    bool mayHoldProject(const QString &folder) const override
-    {
-        return QFileInfo::exists(joined(folder, QStringLiteral("pyproject.toml")));
-    }
-    QStringList environments(const QString &folder) const override
-    {
-        return foundEnvironment(pdmEnvironment(folder));
-    }
-    QString installAdvice(const QString &, const QString &project,
-                          const QStringList &packages) const override
-    {
-        return runningManager(project, packages, "pdm add -d pyinstaller", "pdm add ");
-    }
-};
-} // namespace
-
-static const Pdm kind;
+static const ManagerKind kind("pdm", "PDM", "pyproject.toml", pdmEnvironment,
+                              "pdm add -d pyinstaller", "pdm add ");
 
 const EnvironmentKind *pdmKind()
 {

@@ -46,29 +46,8 @@ static QString pipenvEnvironment(const QString &folder)
     return environment;
 }
 
-namespace {
-class Pipenv : public EnvironmentKind
-{
-public:
-    constexpr Pipenv() : EnvironmentKind("pipenv", "Pipenv") {}
-    bool mayHoldProject(const QString &folder) const override
-    {
-        return QFileInfo::exists(joined(folder, QStringLiteral("Pipfile")));
-    }
-    QStringList environments(const QString &folder) const override
-    {
-        return foundEnvironment(pipenvEnvironment(folder));
-    }
-    QString installAdvice(const QString &, const QString &project,
-                          const QStringList &packages) const override
-    {
-        return runningManager(project, packages, "pipenv install --dev pyinstaller",
-                              "pipenv install ");
-    }
-};
-} // namespace
-
-static const Pipenv kind;
+static const ManagerKind kind("pipenv", "Pipenv", "Pipfile", pipenvEnvironment,
+                              "pipenv install --dev pyinstaller", "pipenv install ");
 
 const EnvironmentKind *pipenvKind()
 {

@@ -84,29 +84,8 @@ static QString poetryEnvironment(const QString &folder)
     return joined(environments, base + QLatin1String("-py") + minor);
 }
 
-namespace {
-class Poetry : public EnvironmentKind
-{
-public:
-    constexpr Poetry() : EnvironmentKind("poetry", "Poetry") {}
-    bool mayHoldProject(const QString &folder) const override
-    {
-        return QFileInfo::exists(joined(folder, QStringLiteral("pyproject.toml")));
-    }
-    QStringList environments(const QString &folder) const override
-    {
-        return foundEnvironment(poetryEnvironment(folder));
-    }
-    QString installAdvice(const QString &, const QString &project,
-                          const QStringList &packages) const override
-    {
-        return runningManager(project, packages, "poetry add --group dev pyinstaller",
-                              "poetry add ");
-    }
-};
-} // namespace
-
-static const Poetry kind;
+static const ManagerKind kind("poetry", "Poetry", "pyproject.toml", poetryEnvironment,
+                              "poetry add --group dev pyinstaller", "poetry add ");
 
 const EnvironmentKind *poetryKind()
 {
