@@ -59,6 +59,16 @@ void useConsoleStreams()
     SetStdHandle(STD_ERROR_HANDLE, open(L"CONOUT$"));
 }
 
+// Windows' consoles keep 9001 rows; one that keeps fewer (Wine's keeps 150) scrolls the
+// notice and the tool's first lines away while the tool writes.
+static void keepRows()
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(output, &info) && info.dwSize.Y < 9001)
+        SetConsoleScreenBufferSize(output, COORD{info.dwSize.X, 9001});
+}
+
 static void write(const QString &line)
 {
     const QString text = line + QLatin1String("\r\n");
@@ -90,6 +100,7 @@ int consoleHostMain(int argc, char *argv[])
     if (!GetConsoleWindow())
         AllocConsole();
     useConsoleStreams();
+    keepRows();
     QString notice;
     if (arguments.at(1) == QLatin1String(noticeFlag) && arguments.size() >= 4) {
         notice = arguments.at(2);
