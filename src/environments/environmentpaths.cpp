@@ -1,6 +1,5 @@
 #include "environments/environmentpaths.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -40,9 +39,10 @@ QString replaced(QString value, QLatin1String characters)
     return value;
 }
 
-QByteArray hashed(const QString &value, int bytes, int characters)
+QByteArray hashed(const QString &value, int bytes, int characters,
+                  QCryptographicHash::Algorithm digest)
 {
-    return QCryptographicHash::hash(value.toUtf8(), QCryptographicHash::Sha256)
+    return QCryptographicHash::hash(value.toUtf8(), digest)
         .left(bytes)
         .toBase64(QByteArray::Base64UrlEncoding)
         .left(characters);

@@ -2,6 +2,7 @@
 #define ENVIRONMENTPATHS_H
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 // Paths and names as the managers compute them, in Python.
@@ -17,8 +18,9 @@ QString realFolder(const QString &folder);
 QString firstCodePoints(const QString &value, int count);
 // Each of `characters` in `value` replaced by _.
 QString replaced(QString value, QLatin1String characters);
-// urlsafe_b64encode(sha256(text)), cut as each manager cuts it.
-QByteArray hashed(const QString &value, int bytes, int characters);
+// urlsafe_b64encode(sha256(text)) (or another digest), cut as each manager cuts it.
+QByteArray hashed(const QString &value, int bytes, int characters,
+                  QCryptographicHash::Algorithm digest = QCryptographicHash::Sha256);
 // PEP 503: runs of -, _ and . become one -, in lower case.
 QString normalizedName(const QString &name);
 bool isAbsolutePath(const QString &path);

@@ -3,7 +3,6 @@
 #include "environments/environmentpaths.h"
 #include "environments/tomlfile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QVersionNumber>
@@ -43,12 +42,9 @@ static QString pdmEnvironment(const QString &folder)
     // The project's folder as PDM runs in it, its links resolved, hashed with MD5 as
     // PDM's hash_path does.
     const QString root = realFolder(folder);
-    const QString prefix =
-        QFileInfo(root).fileName() + QLatin1Char('-') +
-        QString::fromLatin1(QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Md5)
-                                .toBase64(QByteArray::Base64UrlEncoding)
-                                .left(8)) +
-        QLatin1Char('-');
+    const QString prefix = QFileInfo(root).fileName() + QLatin1Char('-') +
+                           QString::fromLatin1(hashed(root, 16, 8, QCryptographicHash::Md5)) +
+                           QLatin1Char('-');
     QString newest;
     QVersionNumber newestVersion;
     for (const QString &entry : QDir(location).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {

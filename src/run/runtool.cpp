@@ -17,7 +17,7 @@ bool runToolOnOwnStreams(const QString &program, const QStringList &arguments)
            tool.exitCode() == 0;
 }
 
-bool waitWhileAnswering(QProcess &process)
+void waitWhileAnswering(QProcess &process)
 {
     QEventLoop loop;
     QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
@@ -31,7 +31,6 @@ bool waitWhileAnswering(QProcess &process)
     // Left early only when the application is ending: then the end is awaited as before.
     if (process.state() != QProcess::NotRunning)
         waitForEnd(process);
-    return process.error() != QProcess::FailedToStart;
 }
 
 QString toolEndedLine(const QString &status)

@@ -28,8 +28,8 @@ bool runToolOnOwnStreams(const QString &program, const QStringList &arguments);
 
 // Waits for `process` to end, or to fail to start, with the event loop running: the
 // window redraws and answers the desktop meanwhile (see runhold.h for its input). Woken
-// only by the process's end, never by a timer. False when it did not run.
-bool waitWhileAnswering(QProcess &process);
+// only by the process's end, never by a timer.
+void waitWhileAnswering(QProcess &process);
 
 // QProcess::waitForFinished, made safe under Wine: there the thread pool may run Qt's
 // callback for the process's end after waitForFinished has freed it, and crash.
