@@ -6,8 +6,10 @@
 #include "window/desktopfolder.h"
 #include "window/filedropedit.h"
 #include "window/runhold.h"
+#include "window/textscale.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -17,8 +19,6 @@
 WinDow::WinDow()
 {
     setWindowTitle(QStringLiteral("Marvane-0.4"));
-    setMinimumSize(500, 400);
-    setMaximumSize(500, 400);
     // Qt would load every image plug-in looking for a missing file under other names.
     const QString icon = QStringLiteral("pussy.ico");
     if (QFileInfo::exists(icon))
@@ -29,6 +29,7 @@ WinDow::WinDow()
     qingchu_ui();
     zhuomian_ui();
     tishi_ui();
+    layOut();
     // The order the window reads in, not the order the controls were made in.
     setTabOrder(wenjian, ico);
     setTabOrder(ico, zhuomian);
@@ -40,8 +41,6 @@ WinDow::WinDow()
 void WinDow::wenjian_ui()
 {
     wenjian = new FileDropEdit(this);
-    wenjian->resize(480, 200);
-    wenjian->move(10, 10);
     wenjian->setPlaceholderText(QStringLiteral("请拖动py文件至此："));
     // Tab moves on, as in every other field: a typed tab is no part of a path.
     wenjian->setTabChangesFocus(true);
@@ -53,8 +52,6 @@ void WinDow::wenjian_ui()
 void WinDow::ico_ui()
 {
     ico = new FileDropEdit(this);
-    ico->resize(480, 100);
-    ico->move(10, 230);
     ico->setPlaceholderText(QStringLiteral("请拖动ico文件至此："));
     ico->setTabChangesFocus(true);
     ico->setAccessibleName(QStringLiteral("exe的ico图标"));
@@ -64,7 +61,6 @@ void WinDow::ico_ui()
 void WinDow::anniu_ui()
 {
     anniu = new QPushButton(this);
-    anniu->move(190, 340);
     anniu->setText(QStringLiteral("打包生成EXE"));
     connect(anniu, &QPushButton::clicked, this, &WinDow::anniu_cao);
 }
@@ -72,7 +68,6 @@ void WinDow::anniu_ui()
 void WinDow::qingchu_ui()
 {
     qingchu = new QPushButton(this);
-    qingchu->move(410, 340);
     qingchu->setText(QStringLiteral("清空"));
     connect(qingchu, &QPushButton::clicked, this, &WinDow::qingchu_cao);
 }
@@ -80,18 +75,59 @@ void WinDow::qingchu_ui()
 void WinDow::zhuomian_ui()
 {
     zhuomian = new QCheckBox(this);
-    zhuomian->move(20, 345);
     zhuomian->setText(QStringLiteral("输出到桌面"));
 }
 
 void WinDow::tishi_ui()
 {
     tishi = new QLabel(this);
-    tishi->move(10, 365);
     tishi->setText(QStringLiteral("打包到桌面"));
     // The text colour goes with the background: a dark theme's light text on the yellow
     // would be unreadable.
     tishi->setStyleSheet(QStringLiteral("background-color: rgb(255, 251, 100); color: black"));
+}
+
+// Where each control sits, and the boxes' sizes, for text of the default size; the others
+// take the size their text asks for.
+void WinDow::layOut()
+{
+    const QSize base(500, 400);
+    // Larger text gets room as much larger, or it would cover the controls below it.
+    scale = windowTextScale(this, base);
+    const auto scaled = [this](int length) { return qRound(length * scale); };
+    // Of fixed size: the user cannot resize it.
+    const QSize size(scaled(base.width()), scaled(base.height()));
+    if (size.width() > maximumWidth()) {
+        setMaximumSize(size);
+        setMinimumSize(size);
+    } else {
+        setMinimumSize(size);
+        setMaximumSize(size);
+    }
+    const auto place = [&](QWidget *control, int x, int y, QSize size = QSize()) {
+        control->move(scaled(x), scaled(y));
+        if (size.isValid()) {
+            control->resize(scaled(size.width()), scaled(size.height()));
+        } else if (scale != 1 || isVisible()) {
+            // Shown at the default size, it takes that size itself.
+            control->ensurePolished();
+            control->resize(control->sizeHint());
+        }
+    };
+    place(wenjian, 10, 10, QSize(480, 200));
+    place(ico, 10, 230, QSize(480, 100));
+    place(anniu, 190, 340);
+    place(qingchu, 410, 340);
+    place(zhuomian, 20, 345);
+    place(tishi, 10, 365);
+}
+
+void WinDow::changeEvent(QEvent *event)
+{
+    // The desktop's text size, changed while the window is open.
+    if (event->type() == QEvent::FontChange && tishi)
+        layOut();
+    QWidget::changeEvent(event);
 }
 
 void WinDow::anniu_cao()

@@ -23,12 +23,18 @@ public:
     QCheckBox *zhuomian = nullptr;
     QLabel *tishi = nullptr;
     QStringList k;
+    // How much larger than the default the text is, and so every place and size.
+    qreal scale = 1;
 
 public slots:
     void anniu_cao();
     void qingchu_cao();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void layOut();
     void wenjian_ui();
     void ico_ui();
     void anniu_ui();
