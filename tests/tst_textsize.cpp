@@ -57,8 +57,8 @@ static QByteArray startX(const char *screen, pid_t *server = nullptr)
         close(fds[0]);
         const QByteArray fd = QByteArray::number(fds[1]);
         freopen("/dev/null", "w", stderr);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", screen, "-dpi",
-               "96", "-nolisten", "tcp", static_cast<char *>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", screen, "-dpi", "96",
+               "-nolisten", "tcp", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -385,12 +385,10 @@ static QSize windowSizeOf(qint64 pid, const QProcessEnvironment &environment)
             QProcess xdotool;
             xdotool.setProcessEnvironment(environment);
             xdotool.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid),
-                                      "--name", "^Marvane-0\\.4$", "getwindowgeometry",
-                                      "--shell"});
+                                      "--name", "^Marvane-0\\.4$", "getwindowgeometry", "--shell"});
             xdotool.waitForFinished(10000);
             const QString output = QString::fromUtf8(xdotool.readAllStandardOutput());
-            const QRegularExpressionMatch width =
-                QRegularExpression("WIDTH=(\\d+)").match(output);
+            const QRegularExpressionMatch width = QRegularExpression("WIDTH=(\\d+)").match(output);
             const QRegularExpressionMatch height =
                 QRegularExpression("HEIGHT=(\\d+)").match(output);
             if (width.hasMatch() && height.hasMatch())

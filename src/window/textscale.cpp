@@ -14,8 +14,8 @@ qreal textScale(qreal fontRatio, const QSizeF &base, const QSizeF &available)
     qreal ratio = fontRatio;
     // A screen that reports no area sets no bound.
     if (available.width() > 0 && available.height() > 0 && !base.isEmpty())
-        ratio = std::min({ratio, available.width() / base.width(),
-                          available.height() / base.height()});
+        ratio =
+            std::min({ratio, available.width() / base.width(), available.height() / base.height()});
     return std::max<qreal>(1, ratio);
 }
 
