@@ -42,6 +42,7 @@ private slots:
     void silentSessionBus();
     void screenReader();
     void darkTheme();
+    void largeTextDrop();
     void fromTheMenu_data();
     void fromTheMenu();
     void closeDuringRun();
@@ -685,6 +686,44 @@ void tst_Desktop::screenReader()
     second.waitForFinished();
     QCOMPARE(order,
              (QStringList{"exe的ico图标", "输出到桌面", "打包生成EXE", "清空", "要打包的py文件"}));
+}
+
+// Twice the text: the window twice as large, and a file manager's drop lands on each
+// box where it now is.
+void tst_Desktop::largeTextDrop()
+{
+    if (wine() || desktop.wayland)
+        QSKIP("once, on X11");
+    QProcess second;
+    second.setWorkingDirectory(QDir(root.path()).filePath("work"));
+    QString secondWindow;
+    const QString started = startSecond(second, marvane.processEnvironment(), {"QT_FONT_DPI=192"},
+                                        desktop, &secondWindow);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    const auto end = qScopeGuard([&] {
+        second.kill();
+        second.waitForFinished();
+    });
+    // Clear of the file manager's window, on the left.
+    const QPoint origin(800, 60);
+    desktop.moveWindow(secondWindow, origin);
+    desktop.focusNewWindow(secondWindow);
+    QTest::qWait(500);
+    const QString geometry = run("xdotool", {"getwindowgeometry", "--shell", secondWindow});
+    const int width = QRegularExpression("WIDTH=(\\d+)").match(geometry).captured(1).toInt();
+    // Qt 5 makes the text larger, Qt 6 the whole window: either way about twice the size.
+    QVERIFY2(width > 900, qPrintable(geometry));
+    const qreal ratio = width / 500.0;
+    const auto point = [&](int dx, int dy) {
+        return origin + QPoint(qRound(dx * ratio), qRound(dy * ratio));
+    };
+    QString dragged = desktop.dragFile(QDir(root.path()).filePath("中 x"), point(205, 100));
+    QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
+    dragged = desktop.dragFile(QFileInfo(iconPath()).path(), point(200, 280));
+    QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
+    second.write("large text line\n");
+    desktop.click(point(200, 352));
+    QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", "-i", iconPath(), scriptPath()}));
 }
 
 void tst_Desktop::darkTheme()
