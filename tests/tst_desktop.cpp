@@ -692,8 +692,8 @@ void tst_Desktop::screenReader()
 // box where it now is.
 void tst_Desktop::largeTextDrop()
 {
-    if (wine() || desktop.wayland)
-        QSKIP("once, on X11");
+    if (wine())
+        QSKIP("on Linux's desktops; Windows' Text size is tst_textsize's");
     QProcess second;
     second.setWorkingDirectory(QDir(root.path()).filePath("work"));
     QString secondWindow;
@@ -709,8 +709,14 @@ void tst_Desktop::largeTextDrop()
     desktop.moveWindow(secondWindow, origin);
     desktop.focusNewWindow(secondWindow);
     QTest::qWait(500);
-    const QString geometry = run("xdotool", {"getwindowgeometry", "--shell", secondWindow});
-    const int width = QRegularExpression("WIDTH=(\\d+)").match(geometry).captured(1).toInt();
+    const QString geometry =
+        desktop.wayland
+            ? QString::fromUtf8(QJsonDocument(desktop.windowNode(secondWindow)).toJson())
+            : run("xdotool", {"getwindowgeometry", "--shell", secondWindow});
+    const int width =
+        desktop.wayland
+            ? desktop.windowNode(secondWindow).value("rect").toObject().value("width").toInt()
+            : QRegularExpression("WIDTH=(\\d+)").match(geometry).captured(1).toInt();
     // Qt 5 makes the text larger, Qt 6 the whole window: either way about twice the size.
     QVERIFY2(width > 900, qPrintable(geometry));
     const qreal ratio = width / 500.0;
