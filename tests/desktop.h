@@ -474,9 +474,11 @@ private:
     {
         // -displayfd picks a free display number and tells it once the server is ready.
         // -noreset: a server that resets whenever its last client leaves refuses the
-        // clients that connect meanwhile, and the xdotool polls come and go.
-        display.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten",
-                               "tcp", "-noreset"});
+        // clients that connect meanwhile, and the xdotool polls come and go. 96 dots per
+        // inch, as desktops set for X11 programs (GNOME's Xft.dpi) at the default text
+        // size; Xvfb's own 100 would make Qt 5's text, and so the window, larger.
+        display.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-dpi", "96",
+                               "-nolisten", "tcp", "-noreset"});
         if (!display.waitForReadyRead(15000))
             return "Xvfb did not start";
         environment.insert("DISPLAY", ":" + QString::fromLatin1(display.readLine()).trimmed());

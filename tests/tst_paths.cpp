@@ -60,6 +60,8 @@ private slots:
 #ifdef Q_OS_WIN
     void judgeAccess_data();
     void judgeAccess();
+    void accessFix_data();
+    void accessFix();
     void windowsLinks_data();
     void windowsLinks();
 #endif
@@ -735,6 +737,11 @@ void tst_Paths::trustedEnvironment_data()
     QTest::newRow("the tool writable by everyone")
         << QStringList{"p/.venv"} << QStringList{"everyone p/.venv/" + envTool} << QString()
         << "p/a.py" << QString() << QStringList{"p/.venv p/.venv/" + envTool + " write"};
+    // As the Public Documents, where an all-users install works: nothing is judged where
+    // there is no environment, so a press there is as anywhere else.
+    QTest::newRow("below a folder that everyone may change, no environment: nothing said")
+        << QStringList() << QStringList{"everyone shared"} << QString() << "shared/proj/a.py"
+        << QString() << QStringList();
     QTest::newRow("two passed over, in the walk's order")
         << QStringList{"a/.venv", "a/b/.venv"}
         << QStringList{"stranger a/.venv", "everyone a/b/.venv/" + envTool} << QString()
@@ -1327,6 +1334,131 @@ void tst_Paths::judgeAccess_data()
         << "O:other" + profile + "(A;;0x1200a9;;;BU)" << false << trusted << "" << way;
     QTest::newRow("a folder on the way with no access list")
         << "O:user" << false << renamable << "" << way;
+
+    // The folders where projects are kept, as Windows 10 and 11 leave them: each entry
+    // that icacls lists, the inherited ones (ID) too, as Get-Acl's Sddl gives them. C:\
+    // (Windows Setup's), and the root of a data drive that Windows formatted, give
+    // Authenticated Users Modify over what is made inside them (OICIIO: SDGXGWGR, the
+    // generic form of Modify) and the right to add folders (LC, 0x4) to the root itself.
+    const QString users = "(A;OICI;0x1200a9;;;BU)";
+    const QString root =
+        "D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)" + users + "(A;OICIIO;SDGXGWGR;;;AU)(A;;LC;;;AU)";
+    // What a folder made inside such a root inherits: Modify for Authenticated Users on the
+    // folder itself (0x1301bf), and again for all it holds.
+    const QString made = "D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)"
+                         "(A;ID;0x1301bf;;;AU)(A;OICIIOID;SDGXGWGR;;;AU)";
+    // A file inside: the entries for files, without the folders' flags.
+    const QString madeFile =
+        "D:AI(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)";
+    QTest::newRow("Windows: C:\\ itself, on the way")
+        << "O:" + installer + "G:" + installer + root << false << trusted << "" << way;
+    QTest::newRow("Windows: C:\\dev, made by the user, on the way")
+        << "O:user" + made << false << renamable << "S-1-5-11" << way;
+    QTest::newRow("Windows: C:\\dev\\app, on the way")
+        << "O:user" + made << false << renamable << "S-1-5-11" << way;
+    QTest::newRow("Windows: C:\\dev\\app\\.venv itself")
+        << "O:user" + made << false << writable << "S-1-5-11" << part;
+    QTest::newRow("Windows: C:\\dev\\app\\.venv\\Scripts\\python.exe")
+        << "O:user" + madeFile << false << writable << "S-1-5-11" << part;
+    QTest::newRow("Windows: D:\\, formatted by Windows, on the way")
+        << "O:BAG:SY" + root << false << trusted << "" << way;
+    QTest::newRow("Windows: D:\\projects, made by the user, on the way")
+        << "O:user" + made << false << renamable << "S-1-5-11" << way;
+    // The profile: the user's alone, with SYSTEM and Administrators, protected from C:\
+    // Users' entries; what is made in it (Documents, OneDrive's folder) inherits that.
+    QTest::newRow("Windows: C:\\Users\\name, on the way")
+        << "O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;user)" << false << trusted << ""
+        << way;
+    const QString inProfile = "D:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;FA;;;user)";
+    QTest::newRow("Windows: a project in Documents, on the way")
+        << "O:user" + inProfile << false << trusted << "" << way;
+    QTest::newRow("Windows: its .venv") << "O:user" + inProfile << false << trusted << "" << part;
+    QTest::newRow("Windows: a project in the profile's OneDrive, on the way")
+        << "O:user" + inProfile << false << trusted << "" << way;
+    QTest::newRow("Windows: its .venv, in OneDrive")
+        << "O:user" + inProfile << false << trusted << "" << part;
+    // Public Documents: every signed-in user (INTERACTIVE) and services and batch jobs may
+    // change what it holds, and the maker of a file gets Full control of it.
+    QTest::newRow("Windows: C:\\Users\\Public\\Documents, on the way")
+        << "O:SYD:PAI(A;OICIIO;FA;;;CO)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;IU)"
+           "(A;OICI;0x1301bf;;;SU)(A;OICI;0x1301bf;;;S-1-5-3)"
+        << false << renamable << "S-1-5-4" << way;
+    // The same folders after the one command that the refusal gives: the inherited entries
+    // copied (P: no longer inherited), the user's own Modify granted, the broad groups'
+    // grants removed; below, the same entries inherited.
+    const QString fixed = "D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1301bf;;;user)";
+    const QString belowFixed = "D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1301bf;;;user)";
+    QTest::newRow("Windows: C:\\dev after the command, on the way")
+        << "O:user" + fixed << false << trusted << "" << way;
+    QTest::newRow("Windows: C:\\dev\\app after it, on the way")
+        << "O:user" + belowFixed << false << trusted << "" << way;
+    QTest::newRow("Windows: C:\\dev\\app\\.venv after it")
+        << "O:user" + belowFixed << false << trusted << "" << part;
+    QTest::newRow("Windows: python.exe after it")
+        << "O:userD:AI(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1301bf;;;user)" << false << trusted << ""
+        << part;
+    QTest::newRow("Windows: D:\\projects after the command, on the way")
+        << "O:user" + fixed << false << trusted << "" << way;
+}
+
+void tst_Paths::accessFix_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plain") << "dev";
+    QTest::newRow("spaces") << "my projects";
+    QTest::newRow("ampersand and parentheses") << "R&D (old)";
+    QTest::newRow("a percent sign") << "100%";
+    QTest::newRow("a variable's name between percent signs") << "%PATH%";
+    QTest::newRow("caret, bang, semicolon, comma") << "a^b!c;d,e=f";
+    QTest::newRow("Chinese") << QString::fromUtf8("项目 文件");
+    QTest::newRow("all of them") << QString::fromUtf8("项目 & %USERNAME% ^(1)");
+}
+
+// A project below a folder that the broad groups may change, made by the user: the line
+// gives the command for that folder and nothing above it, and cmd hands the folder to
+// icacls exactly as it is named, whatever its name holds.
+void tst_Paths::accessFix()
+{
+    QFETCH(QString, name);
+
+    QTemporaryDir root;
+    const QString folder = root.filePath(name);
+    const QString environment = folder + "/app/.venv";
+    QVERIFY(QDir().mkpath(environment));
+    QCOMPARE(writeFile(environment + "/pyvenv.cfg", "home = C:\\Python311\r\n"), QString());
+    QVERIFY(letEveryoneWrite(folder));
+    const QString line = checkEnvironment(environment).refusal;
+    const QString native = QDir::toNativeSeparators(folder);
+    const QString asked = "; to keep the other accounts out of it and have the environment "
+                          "taken, run in a console: ";
+    QVERIFY2(line.startsWith("marvane: passed over the environment " +
+                             QDir::toNativeSeparators(environment) + ": " + native +
+                             " lets Everyone delete or rename it or what it holds" + asked),
+             qPrintable(line));
+    const QString command = line.section(asked, 1);
+    QVERIFY(!command.contains('\n'));
+    QCOMPARE(command.count("icacls "), 3);
+
+    // Each icacls of the line run by cmd as typed, the recorder in its place.
+    QTemporaryDir out;
+    qputenv("RECORDER_OUT", QFile::encodeName(out.path()));
+    const QString recorder = QDir::toNativeSeparators(RECORDER_PATH);
+    QString typed = command;
+    typed.replace("icacls ", "\"" + recorder + "\" ");
+    QProcess cmd;
+    cmd.setProgram("cmd.exe");
+    cmd.setNativeArguments("/d /s /c \"" + typed + "\"");
+    cmd.start();
+    QVERIFY(cmd.waitForFinished(60000));
+    qunsetenv("RECORDER_OUT");
+    QFile runs(out.filePath("runs"));
+    QVERIFY(runs.open(QIODevice::ReadOnly));
+    QCOMPARE(runs.readAll().count('\n'), 3);
+    // The last of them, as icacls would have read it.
+    QStringList expected{native,     "/remove:g", "*S-1-1-0", "*S-1-5-11", "*S-1-5-32-545",
+                         "*S-1-5-4", "/t",        "/c",       "/q"};
+    QCOMPARE(::recordedArguments(out.filePath("args")), expected);
 }
 
 void tst_Paths::judgeAccess()

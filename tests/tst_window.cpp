@@ -30,6 +30,7 @@ class tst_Window : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void layout_data();
@@ -51,6 +52,15 @@ private:
     QTemporaryDir *workDir = nullptr;
     QString previousDir;
 };
+
+// Text of the default size, 9 points at 96 dots per inch, as Windows and the desktops
+// give it: Qt 5's offscreen platform has 12 points at 100, for which the window grows.
+void tst_Window::initTestCase()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+}
 
 // Each case runs in a working directory of its own, as the icon is read from there.
 void tst_Window::init()

@@ -42,6 +42,8 @@ EnvironmentCheck checkEnvironment(const QString &environment)
                                                      "owned by %2: %3 %4")
                              .arg(shown, by, QDir::toNativeSeparators(part), result.reason);
         }
+        if (!result.advice.isEmpty())
+            line = QCoreApplication::translate("marvane", "%1; %2").arg(line, result.advice);
         check.refusal = line;
         return result;
     };

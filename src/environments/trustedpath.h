@@ -23,6 +23,10 @@ struct TrustedPath
     QString owner;
     QString link;          // for a link refused, what `reason` says it is: "a link made by …"
     bool onTheWay = false; // `step` is a link or folder on the way, not the thing itself
+    // For a step refused because the broad groups may change it: what the user can do,
+    // a command that keeps the others out where the step is the user's own, else where to
+    // move the environment. Windows only, where Windows' own defaults lead there.
+    QString advice;
 };
 TrustedPath judgePath(const QString &path);
 // `name`, relative, inside a folder that judgePath has found Trusted: the way to the

@@ -71,6 +71,47 @@ AccessVerdict judgeAccess(PSID owner, PACL list, PSID user, bool administrator, 
     return {};
 }
 
+QString cmdArgument(const QString &path)
+{
+    // A piece in double quotes, which keep spaces, & and the like from cmd. Backslashes
+    // before a closing quote are doubled, as the program's own reading of its command line
+    // would take one for an escaped quote.
+    const auto quoted = [](QString piece) {
+        int slashes = 0;
+        while (slashes < piece.size() && piece.at(piece.size() - 1 - slashes) == QLatin1Char('\\'))
+            ++slashes;
+        piece.append(QString(slashes, QLatin1Char('\\')));
+        return QLatin1Char('"') + piece + QLatin1Char('"');
+    };
+    // cmd reads %NAME% as a variable even in quotes. Each % stands outside them, so that
+    // the text after it starts with a quote, which no variable's name does.
+    QStringList pieces;
+    for (const QString &piece : QDir::toNativeSeparators(path).split(QLatin1Char('%')))
+        pieces << quoted(piece);
+    return pieces.join(QLatin1Char('%'));
+}
+
+QString accessFixCommand(const QString &path, bool folder, const QString &userSid)
+{
+    const QString target = QStringLiteral("icacls ") + cmdArgument(path);
+    // Authenticated Users' Modify, which was the user's share of it.
+    const QString grant = folder ? QStringLiteral(":(OI)(CI)M") : QStringLiteral(":M");
+    return target + QStringLiteral(" /inheritance:d && ") + target + QStringLiteral(" /grant *") +
+           userSid + grant + QStringLiteral(" && ") + target +
+           QStringLiteral(" /remove:g *S-1-1-0 *S-1-5-11 *S-1-5-32-545 *S-1-5-4") +
+           (folder ? QStringLiteral(" /t /c /q") : QStringLiteral(" /c /q"));
+}
+
+static QString sidText(PSID sid)
+{
+    wchar_t *text = nullptr;
+    if (!sid || !ConvertSidToStringSidW(sid, &text))
+        return QString();
+    const QString result = QString::fromWCharArray(text);
+    LocalFree(text);
+    return result;
+}
+
 static QString accountName(PSID sid)
 {
     wchar_t name[256];
@@ -82,12 +123,7 @@ static QString accountName(PSID sid)
         return domainSize ? QString::fromWCharArray(domain) + QLatin1Char('\\') +
                                 QString::fromWCharArray(name)
                           : QString::fromWCharArray(name);
-    wchar_t *text = nullptr;
-    if (!ConvertSidToStringSidW(sid, &text))
-        return QString();
-    const QString result = QString::fromWCharArray(text);
-    LocalFree(text);
-    return result;
+    return sidText(sid);
 }
 
 namespace {
@@ -267,6 +303,19 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
     const User &user = currentUser();
     if (!user.sid)
         return refuse(done, QCoreApplication::translate("marvane", "cannot be examined (no user)"));
+    // The broad groups may change `path`: the user can keep them out of a folder or file
+    // of the user's own, not out of a drive's root or another account's.
+    auto advise = [&](const QString &path, PSID owner, bool folder, bool isRoot) {
+        if (!isRoot && owner && EqualSid(owner, user.sid))
+            return QCoreApplication::translate(
+                       "marvane",
+                       "to keep the other accounts out of it and have the environment taken, "
+                       "run in a console: %1")
+                .arg(accessFixCommand(path, folder, sidText(user.sid)));
+        return QCoreApplication::translate(
+            "marvane", "it is not your own folder: move the environment to a folder of your "
+                       "own, such as one in your profile");
+    };
 
     Handle folder;
     DWORD error = folder.open(done == root ? done + QLatin1Char('/') : done);
@@ -290,7 +339,9 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
                 return refuse(done, cannotExamine(security.error));
             const AccessVerdict verdict = judgeAccess(security.owner, security.list, user.sid,
                                                       user.administrator, AccessRole::Folder);
-            if (verdict.kind != AccessVerdict::Trusted)
+            if (verdict.kind != AccessVerdict::Trusted) {
+                result.advice = advise(done == root ? done + QLatin1Char('/') : done,
+                                       security.owner, true, done == root);
                 return refuse(
                     done,
                     verdict.sid
@@ -299,6 +350,7 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
                               .arg(accountName(verdict.sid))
                         : QCoreApplication::translate(
                               "marvane", "has no access list, so anyone may rename what it holds"));
+            }
         }
         const QString here = done + QLatin1Char('/') + name;
         Handle entry;
@@ -381,12 +433,19 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
         result.reason =
             QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
                 .arg(accountName(verdict.sid));
-    else if (verdict.kind == AccessVerdict::WritableByOthers)
+    if (verdict.kind == AccessVerdict::WritableByOthers) {
+        const DWORD attributes = GetFileAttributesW(
+            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(result.path).utf16()));
+        result.advice =
+            advise(result.path, security.owner,
+                   attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY),
+                   done == root);
         result.reason = verdict.sid
                             ? QCoreApplication::translate("marvane", "is writable by %1")
                                   .arg(accountName(verdict.sid))
                             : QCoreApplication::translate(
                                   "marvane", "has no access list, so everyone may write to it");
+    }
     return result;
 }
 

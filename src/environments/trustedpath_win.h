@@ -20,4 +20,14 @@ enum class AccessRole { Part, Folder };
 AccessVerdict judgeAccess(PSID owner, PACL list, PSID user, bool administrator,
                           AccessRole role = AccessRole::Part);
 
+// `path` as one argument for cmd.exe, typed or pasted, whatever its name holds: in
+// double quotes, each % outside them.
+QString cmdArgument(const QString &path);
+
+// One cmd.exe line that keeps the broad groups out of `path` and all it holds while the
+// user (`userSid`), SYSTEM and Administrators keep their rights: the inherited entries
+// copied, the user's own grant of what Authenticated Users gave, the broad groups' grants
+// removed down the tree.
+QString accessFixCommand(const QString &path, bool folder, const QString &userSid);
+
 #endif

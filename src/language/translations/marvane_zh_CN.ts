@@ -24,11 +24,11 @@
         <translation>，命令：%1</translation>
     </message>
     <message>
-        <source>%1 (%2's)</source>
+        <source>%1 (%2&apos;s)</source>
         <translation>%1（%2 的）</translation>
     </message>
     <message>
-        <source>marvane: the script's environment %1 has no %2, so the executable is made without its packages; install the tool there %3</source>
+        <source>marvane: the script&apos;s environment %1 has no %2, so the executable is made without its packages; install the tool there %3</source>
         <translation>marvane: 脚本的环境 %1 中没有 %2，因此生成的可执行文件不含该环境的包；请把打包工具安装到那里%3</translation>
     </message>
     <message>
@@ -40,7 +40,7 @@
         <translation>marvane: 在 PATH 和 %2 中都找不到 %1；安装命令：%3</translation>
     </message>
     <message>
-        <source>; the script's environment %1 lacks it too; for an executable with that environment's packages, install it there %2</source>
+        <source>; the script&apos;s environment %1 lacks it too; for an executable with that environment&apos;s packages, install it there %2</source>
         <translation>；脚本的环境 %1 中也没有它；若要让可执行文件带上该环境的包，请把它安装到那里%2</translation>
     </message>
     <message>
@@ -48,23 +48,23 @@
         <translation>%1 和 %2</translation>
     </message>
     <message>
-        <source>by running in the project's folder %1: %2</source>
+        <source>by running in the project&apos;s folder %1: %2</source>
         <translation>，在项目文件夹 %1 中运行：%2</translation>
     </message>
     <message>
-        <source>the tool ran in the script's environment %1, with %2</source>
+        <source>the tool ran in the script&apos;s environment %1, with %2</source>
         <translation>打包工具在脚本的环境 %1 中运行，所用 Python 为 %2</translation>
     </message>
     <message>
-        <source>the tool ran in the script's environment %1 (%2's), with %3</source>
+        <source>the tool ran in the script&apos;s environment %1 (%2&apos;s), with %3</source>
         <translation>打包工具在脚本的环境 %1（%2 的）中运行，所用 Python 为 %3</translation>
     </message>
     <message>
-        <source>the tool ran in pipx's environment for it, with %1</source>
+        <source>the tool ran in pipx&apos;s environment for it, with %1</source>
         <translation>打包工具在 pipx 为它建的环境中运行，所用 Python 为 %1</translation>
     </message>
     <message>
-        <source>the tool ran in uv's environment for it, with %1</source>
+        <source>the tool ran in uv&apos;s environment for it, with %1</source>
         <translation>打包工具在 uv 为它建的环境中运行，所用 Python 为 %1</translation>
     </message>
     <message>
@@ -100,7 +100,7 @@
         <translation>marvane: 它还缺少以下模块，只在运行到导入它们的代码时才需要：%1</translation>
     </message>
     <message>
-        <source>marvane: %1; install %2 where the tool's Python finds them</source>
+        <source>marvane: %1; install %2 where the tool&apos;s Python finds them</source>
         <translation>marvane: %1；请把 %2 安装到打包工具的 Python 能找到的地方</translation>
     </message>
     <message>
@@ -108,7 +108,7 @@
         <translation>marvane: %1；请把 %2 安装到那里%3</translation>
     </message>
     <message>
-        <source>marvane: no package known here provides %1, and none is guessed: a wrong name can install someone else's package</source>
+        <source>marvane: no package known here provides %1, and none is guessed: a wrong name can install someone else&apos;s package</source>
         <translation>marvane: 这里不知道哪个包提供 %1，也不作猜测：名字猜错可能会装上别人的包</translation>
     </message>
     <message>
@@ -128,8 +128,8 @@
         <translation>marvane: 跳过了环境 %1（属于 %2）：%3 %4</translation>
     </message>
     <message>
-        <source>by adding "%1" to dependencies in %2 (Hatch's default environment), then running in the project's folder %3: hatch run pyinstaller --version</source>
-        <translation>，方法：把 "%1" 加入 %2 的 dependencies（Hatch 的默认环境），然后在项目文件夹 %3 中运行：hatch run pyinstaller --version</translation>
+        <source>by adding &quot;%1&quot; to dependencies in %2 (Hatch&apos;s default environment), then running in the project&apos;s folder %3: hatch run pyinstaller --version</source>
+        <translation>，方法：把 &quot;%1&quot; 加入 %2 的 dependencies（Hatch 的默认环境），然后在项目文件夹 %3 中运行：hatch run pyinstaller --version</translation>
     </message>
     <message>
         <source>[envs.default] of hatch.toml</source>
@@ -140,23 +140,23 @@
         <translation>pyproject.toml 的 [tool.hatch.envs.default]</translation>
     </message>
     <message>
-        <source>marvane: no folder for the tool's terminal window (%1); the tool's output goes to standard error</source>
+        <source>marvane: no folder for the tool&apos;s terminal window (%1); the tool&apos;s output goes to standard error</source>
         <translation>marvane: 无法为打包工具的终端窗口建立文件夹（%1）；打包工具的输出改写到标准错误</translation>
     </message>
     <message>
-        <source>marvane: no terminal was found for the tool's output (looked for %1 on PATH); it goes to standard error</source>
+        <source>marvane: no terminal was found for the tool&apos;s output (looked for %1 on PATH); it goes to standard error</source>
         <translation>marvane: 找不到可显示打包工具输出的终端（在 PATH 中找过 %1）；输出改写到标准错误</translation>
     </message>
     <message>
-        <source>marvane: the terminal %1 could not be started: %2; the tool's output goes to standard error</source>
+        <source>marvane: the terminal %1 could not be started: %2; the tool&apos;s output goes to standard error</source>
         <translation>marvane: 无法启动终端 %1：%2；打包工具的输出改写到标准错误</translation>
     </message>
     <message>
-        <source>marvane: the terminal %1 ended with exit status %2 before it ran the tool; the tool's output goes to standard error</source>
+        <source>marvane: the terminal %1 ended with exit status %2 before it ran the tool; the tool&apos;s output goes to standard error</source>
         <translation>marvane: 终端 %1 在运行打包工具之前就以退出状态 %2 结束了；打包工具的输出改写到标准错误</translation>
     </message>
     <message>
-        <source>marvane: the terminal %1 did not run the tool within %2 s; the tool's output goes to standard error</source>
+        <source>marvane: the terminal %1 did not run the tool within %2 s; the tool&apos;s output goes to standard error</source>
         <translation>marvane: 终端 %1 在 %2 秒内没有运行打包工具；打包工具的输出改写到标准错误</translation>
     </message>
     <message>
@@ -226,6 +226,18 @@
     <message>
         <source>has no access list, so everyone may write to it</source>
         <translation>没有访问控制列表，所以人人都能写入</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1；%2</translation>
+    </message>
+    <message>
+        <source>to keep the other accounts out of it and have the environment taken, run in a console: %1</source>
+        <translation>要让其他账户无法改动它、并使用这个环境，请在命令提示符中运行：%1</translation>
+    </message>
+    <message>
+        <source>it is not your own folder: move the environment to a folder of your own, such as one in your profile</source>
+        <translation>这不是你自己的文件夹：请把环境移到你自己的文件夹中，例如你的用户文件夹里</translation>
     </message>
 </context>
 </TS>
