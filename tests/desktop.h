@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -96,7 +97,7 @@ public:
         // a bus that outlives the test. It starts the services it activates in the
         // session's environment (its display among them), as a desktop session's bus does.
         bus.setProcessEnvironment(environment);
-        bus.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+        bus.start("setpriv", withUs({"dbus-daemon", "--session", "--nofork", "--print-address"}));
         if (!bus.waitForReadyRead(15000))
             return "dbus-daemon did not start";
         environment.insert("DBUS_SESSION_BUS_ADDRESS",
@@ -104,11 +105,40 @@ public:
         return QString();
     }
 
+    // setpriv's arguments for `command` that end it when the test ends, whichever way:
+    // failed, killed or crashed, a server left behind would hold its display or bus.
+    static QStringList withUs(const QStringList &command)
+    {
+        return QStringList{"--pdeathsig", "TERM", "--"} + command;
+    }
+
+    // Whether what start() said is a part this machine lacks, not a failure.
+    static bool lacks(const QString &started)
+    {
+        return started.startsWith(QLatin1String("missing: ")) ||
+               started.startsWith(QLatin1String("no user "));
+    }
+
     void stop()
     {
         for (QProcess *server : {&bus, &vnc, &display}) {
             server->terminate();
             server->waitForFinished();
+        }
+        // What the session started and left: the services that its bus activated (the
+        // accessibility bus, a terminal's server), file managers, terminals. Each holds the
+        // session's runtime folder in its environment.
+        const QString runtime = environment.value("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty())
+            return;
+        const QByteArray tag = "XDG_RUNTIME_DIR=" + QFile::encodeName(runtime);
+        for (int signal : {SIGTERM, SIGKILL}) {
+            const QList<qint64> left = ownProcesses(QRegularExpression("."), tag);
+            if (left.isEmpty())
+                break;
+            for (const qint64 pid : left)
+                ::kill(pid_t(pid), signal);
+            QTest::qWait(500);
         }
     }
 
@@ -351,7 +381,7 @@ public:
             from = QPoint(235, 145);
         } else if (manager == "dolphin") {
             fileManager.start(manager, {"--new-window", folder});
-            from = QPoint(323, root ? 193 : 123);
+            from = QPoint(320, root ? 170 : 120);
         } else {
             return "no such file manager: " + manager;
         }
@@ -477,8 +507,8 @@ private:
         // clients that connect meanwhile, and the xdotool polls come and go. 96 dots per
         // inch, as desktops set for X11 programs (GNOME's Xft.dpi) at the default text
         // size; Xvfb's own 100 would make Qt 5's text, and so the window, larger.
-        display.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-dpi", "96",
-                               "-nolisten", "tcp", "-noreset"});
+        display.start("setpriv", withUs({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24",
+                                         "-dpi", "96", "-nolisten", "tcp", "-noreset"}));
         if (!display.waitForReadyRead(15000))
             return "Xvfb did not start";
         environment.insert("DISPLAY", ":" + QString::fromLatin1(display.readLine()).trimmed());
@@ -523,10 +553,14 @@ private:
                     .arg(compositorUser);
             if (chown(QFile::encodeName(dir.path()).constData(), user->pw_uid, user->pw_gid) != 0)
                 return "cannot hand the compositor its folder";
-            command = QStringList{"setpriv", QString("--reuid=%1").arg(user->pw_uid),
-                                  QString("--regid=%1").arg(user->pw_gid), "--clear-groups", "--"} +
-                      command;
+            // The death signal in the same call: a change of user clears it.
+            command = QStringList{"--reuid=" + QString::number(user->pw_uid),
+                                  "--regid=" + QString::number(user->pw_gid), "--clear-groups"} +
+                      withUs(command);
+        } else {
+            command = withUs(command);
         }
+        command.prepend("setpriv");
         display.setStandardOutputFile(dir.filePath("sway.log"));
         display.setStandardErrorFile(dir.filePath("sway.log"), QIODevice::Append);
         display.start(command.takeFirst(), command);
@@ -552,7 +586,7 @@ private:
         vnc.setProcessEnvironment(environment);
         vnc.setStandardOutputFile(dir.filePath("wayvnc.log"));
         vnc.setStandardErrorFile(dir.filePath("wayvnc.log"), QIODevice::Append);
-        vnc.start("wayvnc", {"--unix-socket", vncSocket});
+        vnc.start("setpriv", withUs({"wayvnc", "--unix-socket", vncSocket}));
         const bool seated = QTest::qWaitFor(
             [&] {
                 const QJsonArray seats =

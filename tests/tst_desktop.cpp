@@ -177,6 +177,8 @@ void tst_Desktop::initTestCase()
     file.close();
 
     const QString started = desktop.start(dir.filePath("home"), dir.filePath("run"));
+    if (desktop.lacks(started))
+        MARVANE_LACKS(started);
     QVERIFY2(started.isEmpty(), qPrintable(started));
 
     QProcessEnvironment programEnvironment = desktop.environment;
@@ -739,13 +741,8 @@ void tst_Desktop::darkTheme()
     // qt5ct's (or qt6ct's) dark colour scheme, as a desktop's settings hand it to Qt.
     const QString theme = QT_VERSION_MAJOR == 5 ? "qt5ct" : "qt6ct";
     const QString colours = QString("/usr/share/%1/colors/darker.conf").arg(theme);
-    if (!QFile::exists(colours)) {
-        // Where the whole suite runs, nothing may be proved less.
-        const QString line = theme + " is not installed (tests/run installs it)";
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL(qPrintable(line));
-        QSKIP(qPrintable(line));
-    }
+    if (!QFile::exists(colours))
+        MARVANE_LACKS(theme + " is not installed (tests/run installs it)");
     const QDir config(root.filePath("dark-config"));
     QVERIFY(config.mkpath(theme));
     QFile settings(config.filePath(theme + "/" + theme + ".conf"));
@@ -844,7 +841,7 @@ void tst_Desktop::fromTheMenu()
         programs << terminal;
     for (const QString &program : programs)
         if (QStandardPaths::findExecutable(program).isEmpty())
-            QSKIP(qPrintable(program + " is not installed (tests/run installs it)"));
+            MARVANE_LACKS(program + " is not installed (tests/run installs it)");
     const QDir dir(root.path());
     // The program, and in "bin" the stand-in tool.
     QVERIFY(dir.mkpath("menu/record") && dir.mkpath("menu/bin") && dir.mkpath("menu/program"));

@@ -46,8 +46,8 @@ void tst_EndToEnd::initTestCase()
         // The Windows tool comes from the Windows Python that tests/run makes.
         const QString toolDir = qEnvironmentVariable("MARVANE_WINDOWS_TOOL_DIR");
         if (!QFileInfo(toolDir + "/pyinstaller.exe").isFile())
-            QFAIL(qPrintable("no pyinstaller.exe in \"" + toolDir +
-                             "\": run tests/run, which makes it with windows/build-python"));
+            MARVANE_LACKS("no pyinstaller.exe in \"" + toolDir +
+                          "\": run tests/run, which makes it with windows/build-python");
         // A new Windows, with nothing built by an earlier run.
         QDir(qEnvironmentVariable("WINEPREFIX")).removeRecursively();
         QVERIFY(root.isValid());
@@ -55,6 +55,8 @@ void tst_EndToEnd::initTestCase()
         QFile::setPermissions(root.filePath("run"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString started = desktop.start(root.filePath("home"), root.filePath("run"));
+        if (desktop.lacks(started))
+            MARVANE_LACKS(started);
         QVERIFY2(started.isEmpty(), qPrintable(started));
         // Wine builds the Windows PATH from its registry and this.
         desktop.environment.insert("WINEPATH", QDir::toNativeSeparators("Z:" + toolDir));
@@ -63,8 +65,8 @@ void tst_EndToEnd::initTestCase()
     // The tool comes from a virtual environment that tests/run sets up.
     const QString toolDir = QStringLiteral(PACKAGING_TOOL_DIR);
     if (!QFileInfo(toolDir + "/pyinstaller").isExecutable())
-        QFAIL(qPrintable("no pyinstaller in \"" + toolDir +
-                         "\": run tests/run, which installs it from PyPI"));
+        MARVANE_LACKS("no pyinstaller in \"" + toolDir +
+                      "\": run tests/run, which installs it from PyPI");
     qputenv("PATH", QFile::encodeName(toolDir) + ':' + qgetenv("PATH"));
 }
 

@@ -1,4 +1,6 @@
 // `cmake --install` into a fresh prefix lays out a desktop program.
+#include "support.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -128,6 +130,8 @@ void tst_Install::desktopEntry()
 
 void tst_Install::desktopEntryValid()
 {
+    if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
+        MARVANE_LACKS("desktop-file-validate is not installed (tests/run installs it)");
     QProcess validate;
     validate.start(
         "desktop-file-validate",
@@ -140,6 +144,8 @@ void tst_Install::desktopEntryValid()
 
 void tst_Install::metainfoValid()
 {
+    if (QStandardPaths::findExecutable("appstreamcli").isEmpty())
+        MARVANE_LACKS("appstreamcli is not installed (tests/run installs it)");
     QProcess validate;
     validate.setProcessChannelMode(QProcess::MergedChannels);
     validate.start(

@@ -173,7 +173,7 @@ void tst_Language::locale()
     QSKIP("Windows has a display language, not a locale's variables");
 #endif
     if (!missingLocales.isEmpty())
-        QSKIP(qPrintable(missingLocales));
+        MARVANE_LACKS(missingLocales);
     QProcessEnvironment environment;
     for (auto it = variables.constBegin(); it != variables.constEnd(); ++it)
         environment.insert(it.key(), it.value());
@@ -206,7 +206,7 @@ void tst_Language::lines()
     QFETCH(Variables, variables);
     QFETCH(bool, chinese);
     if (!missingLocales.isEmpty())
-        QSKIP(qPrintable(missingLocales));
+        MARVANE_LACKS(missingLocales);
     useLocale(variables);
 
     // A folder whose name a format would misread.
@@ -268,7 +268,7 @@ void tst_Language::encoding()
     QSKIP("Windows' consoles take UTF-16");
 #else
     if (!missingLocales.isEmpty())
-        QSKIP(qPrintable(missingLocales));
+        MARVANE_LACKS(missingLocales);
     useLocale({{"LANG", locale}});
     const QByteArray said = pressWithoutTool("/tmp/a.py");
     QVERIFY2(said.contains(expected), said.toHex(' ').constData());
@@ -336,7 +336,7 @@ void tst_Language::terminalWindow()
     QSKIP("a Linux terminal window");
 #else
     if (!missingLocales.isEmpty())
-        QSKIP(qPrintable(missingLocales));
+        MARVANE_LACKS(missingLocales);
     useLocale({{"LANG", "zh_CN.UTF-8"}});
     // A terminal that runs the program's host, in the C locale, with no one to answer.
     QTemporaryDir dir;
@@ -380,7 +380,7 @@ void tst_Language::translationsComplete()
     QSKIP("checked on Linux, where Qt's lupdate runs");
 #else
     if (!QFileInfo(LUPDATE_PATH).isExecutable())
-        QSKIP(LUPDATE_PATH " is not installed (tests/run installs qt6-l10n-tools)");
+        MARVANE_LACKS(LUPDATE_PATH " is not installed (tests/run installs qt6-l10n-tools)");
     QTemporaryDir dir;
     const QString ts = dir.filePath("marvane_zh_CN.ts");
     QVERIFY(QFile::copy(SOURCE_DIR "/src/language/translations/marvane_zh_CN.ts", ts));

@@ -501,7 +501,8 @@ void tst_Pack::projectEnvironment()
     const bool planted = plant != Project::None;
     const Project project(withTool, Project::Plant(plant));
     if (planted && !project.ok)
-        QSKIP("needs root, the account marvane-stranger (tests/run makes it), and Linux or Wine");
+        MARVANE_LACKS("needs root, the account marvane-stranger (tests/run makes it), and Linux "
+                      "or Wine");
     QVERIFY(project.ok);
     qputenv("RECORDER_WARN", "warned by the tool");
     const QByteArray virtualEnv = qgetenv("VIRTUAL_ENV");

@@ -819,7 +819,8 @@ void tst_Paths::trustedEnvironment()
     const bool needsStranger =
         looker == "nobody" || changes.join(' ').contains(QRegularExpression("stranger|\\blink"));
     if (needsStranger && !handToStranger(dir.filePath("stranger's tool")))
-        QSKIP("needs root, the account marvane-stranger (tests/run makes it), and Linux or Wine");
+        MARVANE_LACKS("needs root, the account marvane-stranger (tests/run makes it), and Linux "
+                      "or Wine");
     for (const QString &change : changes) {
         const QString what = change.section(' ', 0, 0);
         const QString path = dir.filePath(change.section(' ', 1));

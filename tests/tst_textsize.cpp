@@ -81,12 +81,8 @@ static bool haveProgram(const QString &program)
 void tst_TextSize::initTestCase()
 {
 #ifndef Q_OS_WIN
-    if (QGuiApplication::platformName() != "xcb") {
-        const QString line = "Xvfb is not installed (tests/run installs it)";
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL(qPrintable(line));
-        QSKIP(qPrintable(line));
-    }
+    if (QGuiApplication::platformName() != "xcb")
+        MARVANE_LACKS("Xvfb is not installed (tests/run installs it)");
 #endif
     defaultFont = QApplication::font();
 }
@@ -436,11 +432,8 @@ void tst_TextSize::source()
     });
     for (const char *program : {"xdotool", "xrdb"}) {
         if (!haveProgram(program)) {
-            const QString line =
-                QString::fromLatin1(program) + " is not installed (tests/run installs it)";
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL(qPrintable(line));
-            QSKIP(qPrintable(line));
+            MARVANE_LACKS(QString::fromLatin1(program) +
+                          " is not installed (tests/run installs it)");
         }
     }
     environment.insert("LANG", "C.UTF-8");
@@ -450,10 +443,7 @@ void tst_TextSize::source()
         const QString theme = setting.section(' ', 0, 0);
         if (!QFile::exists(QString("/usr/share/%1").arg(theme)) &&
             QStandardPaths::findExecutable(theme).isEmpty()) {
-            const QString line = theme + " is not installed (tests/run installs it)";
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL(qPrintable(line));
-            QSKIP(qPrintable(line));
+            MARVANE_LACKS(theme + " is not installed (tests/run installs it)");
         }
         QVERIFY(QDir(home.path()).mkpath("config/" + theme));
         writeFile(home.filePath(QString("config/%1/%1.conf").arg(theme)),
