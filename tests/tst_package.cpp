@@ -244,12 +244,17 @@ void tst_Package::initTestCase()
         QVERIFY2(packages.exists(name),
                  qPrintable(packages.filePath(name) + " is missing: packaging/make makes it"));
     // -noreset: the short-lived xdotool and xprop clients must not make the server reset
-    // and refuse a program that connects meanwhile.
-    xvfb.start("Xvfb",
-               {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
+    // and refuse a program that connects meanwhile. It ends with the test, however that
+    // ends.
+    xvfb.start("setpriv", {"--pdeathsig", "TERM", "--", "Xvfb", "-displayfd", "1", "-screen", "0",
+                           "1280x800x24", "-nolisten", "tcp", "-noreset"});
     QVERIFY(xvfb.waitForReadyRead(15000));
     environment.insert("DISPLAY", ":" + QString::fromLatin1(xvfb.readLine()).trimmed());
     environment.remove("QT_QPA_PLATFORM");
+    // The tools whose output is read (apt, appstreamcli, sha256sum) speak English,
+    // whatever the caller's locale.
+    environment.insert("LC_ALL", "C.UTF-8");
+    environment.remove("LANGUAGE");
     environment.insert("XDG_RUNTIME_DIR", root.path());
     environment.insert("WINEPREFIX", root.filePath("wineprefix"));
 }

@@ -483,7 +483,12 @@ void tst_TextSize::source()
 #else
     const QSize size = windowSizeOf(marvane.processId(), environment);
 #endif
-    QVERIFY2(size.isValid(), "the window did not appear");
+    QVERIFY2(size.isValid(),
+             qPrintable("the window did not appear on " + environment.value("DISPLAY") +
+                        (marvane.state() == QProcess::NotRunning
+                             ? ", the program ended with " + QString::number(marvane.exitCode())
+                             : QString(", the program still running")) +
+                        ": " + QString::fromLocal8Bit(marvane.readAllStandardError())));
     qInfo("the window: %dx%d on screen", size.width(), size.height());
     if (percent == 0) {
         QVERIFY2(size.width() <= available.width() && size.height() <= available.height(),
