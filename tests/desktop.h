@@ -504,14 +504,11 @@ private:
     {
         // -displayfd picks a free display number and tells it once the server is ready.
         // -noreset: a server that resets whenever its last client leaves refuses the
-        // clients that connect meanwhile, and the xdotool polls come and go. Only the socket
-        // file in /tmp, not Linux's abstract socket, whose names a chroot shares with the
-        // machine: a client there would reach the machine's server of the same number. 96 dots per
+        // clients that connect meanwhile, and the xdotool polls come and go. 96 dots per
         // inch, as desktops set for X11 programs (GNOME's Xft.dpi) at the default text
         // size; Xvfb's own 100 would make Qt 5's text, and so the window, larger.
-        display.start("setpriv",
-                      withUs({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-dpi",
-                              "96", "-nolisten", "tcp", "-nolisten", "local", "-noreset"}));
+        display.start("setpriv", withUs({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24",
+                                         "-dpi", "96", "-nolisten", "tcp", "-noreset"}));
         if (!display.waitForReadyRead(15000))
             return "Xvfb did not start";
         environment.insert("DISPLAY", ":" + QString::fromLatin1(display.readLine()).trimmed());

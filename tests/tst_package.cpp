@@ -247,7 +247,7 @@ void tst_Package::initTestCase()
     // and refuse a program that connects meanwhile. It ends with the test, however that
     // ends.
     xvfb.start("setpriv", {"--pdeathsig", "TERM", "--", "Xvfb", "-displayfd", "1", "-screen", "0",
-                           "1280x800x24", "-nolisten", "tcp", "-nolisten", "local", "-noreset"});
+                           "1280x800x24", "-nolisten", "tcp", "-noreset"});
     QVERIFY(xvfb.waitForReadyRead(15000));
     environment.insert("DISPLAY", ":" + QString::fromLatin1(xvfb.readLine()).trimmed());
     environment.remove("QT_QPA_PLATFORM");

@@ -58,7 +58,7 @@ static QByteArray startX(const char *screen, pid_t *server = nullptr)
         const QByteArray fd = QByteArray::number(fds[1]);
         freopen("/dev/null", "w", stderr);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", screen, "-dpi", "96",
-               "-nolisten", "tcp", "-nolisten", "local", static_cast<char *>(nullptr));
+               "-nolisten", "tcp", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
