@@ -2,6 +2,7 @@
 #define TESTS_SUPPORT_H
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -399,6 +400,31 @@ inline bool dropOnto(QTextEdit *box, QMimeData &data, Qt::DropActions actions = 
     if (taken)
         *taken = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     return enter.isAccepted() && move.isAccepted() && drop.isAccepted();
+}
+
+// What the control paints: a check box its indicator and its text, the ink in a box that
+// its style makes taller; the others their whole rectangle.
+inline QRect painted(QWidget *control)
+{
+    if (!qobject_cast<QCheckBox *>(control))
+        return control->geometry();
+    const QImage image = control->grab().toImage();
+    // The text starts at the left: the far corner is the background.
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+    const qreal ratio = image.devicePixelRatio();
+    return QRectF(ink.x() / ratio, ink.y() / ratio, ink.width() / ratio, ink.height() / ratio)
+        .toAlignedRect()
+        .translated(control->pos());
+}
+
+inline QString describe(const QRect &rect)
+{
+    return QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
 // WCAG's relative luminance of an sRGB colour.

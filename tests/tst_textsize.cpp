@@ -121,31 +121,6 @@ static QHash<QString, QWidget *> controlsOf(const WinDow &window)
             {"qingchu", window.qingchu}, {"zhuomian", window.zhuomian}, {"tishi", window.tishi}};
 }
 
-// What the control paints: a check box its square and its text, in a box that its style
-// makes taller; the others their whole rectangle.
-static QRect painted(QWidget *control)
-{
-    if (!qobject_cast<QCheckBox *>(control))
-        return control->geometry();
-    const QImage image = control->grab().toImage();
-    // The text starts at the left: the far corner is the background.
-    const QRgb background = image.pixel(image.width() - 1, 0);
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background)
-                ink |= QRect(x, y, 1, 1);
-    const qreal ratio = image.devicePixelRatio();
-    return QRectF(ink.x() / ratio, ink.y() / ratio, ink.width() / ratio, ink.height() / ratio)
-        .toAlignedRect()
-        .translated(control->pos());
-}
-
-static QString describe(const QRect &rect)
-{
-    return QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
 // What is wrong with the window's geometry at its scale: a control outside the window,
 // one that covers what another paints by more than the 3 px at which the given places
 // let them touch, or a text larger than its control; empty when all is well.
