@@ -3,6 +3,7 @@
 #include "run/sessionbus.h"
 #include "window/window.h"
 #ifndef Q_OS_WIN
+#include "language/localeencoding.h"
 #include "run/terminalhost.h"
 #endif
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     if (isConsoleHost(argc, argv))
         return consoleHostMain(argc, argv);
 #else
+    useUtf8ForTheCLocale();
     // The copy of ourselves that runs the tool in a terminal window of its own.
     if (isTerminalHost(argc, argv))
         return terminalHostMain(argc, argv);

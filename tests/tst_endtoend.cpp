@@ -202,7 +202,10 @@ void tst_EndToEnd::package()
         pipx.start("pipx", {"install", "pyinstaller==6.22.3"});
         QVERIFY(pipx.waitForFinished(300000));
         QVERIFY2(pipx.exitCode() == 0, pipx.readAll().constData());
-        made = QDir::homePath() + "/.local/pipx/venvs/pyinstaller";
+        // pipx 1.3 and later keep their home in ~/.local/share/pipx, older ones in ~/.local.
+        made = QDir::homePath() + "/.local/share/pipx/venvs/pyinstaller";
+        if (!QFileInfo::exists(made))
+            made = QDir::homePath() + "/.local/pipx/venvs/pyinstaller";
         QVERIFY2(QFileInfo(made + "/pipx_metadata.json").isFile(), qPrintable(made));
     } else if (!environment.isEmpty()) {
         // The tool on the search path lacks six: without the project's own environment

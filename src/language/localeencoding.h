@@ -9,4 +9,10 @@
 // ASCII gets UTF-8, which terminals show, rather than question marks.
 QByteArray localeEncoded(const QString &text);
 
+// Linux: the C locale (no LANG, as a minimal install's shell and some services have it)
+// becomes C.UTF-8 for text, for us and what we start, as Python does at its start. Qt
+// needs UTF-8 and would switch on its own, but say so in four lines in every terminal
+// window a run opens. An LC_ALL that the user set stays.
+void useUtf8ForTheCLocale();
+
 #endif

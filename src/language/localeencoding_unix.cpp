@@ -1,8 +1,24 @@
 #include "language/localeencoding.h"
 
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
+
+void useUtf8ForTheCLocale()
+{
+    const char *all = std::getenv("LC_ALL");
+    if (all && *all)
+        return;
+    const char *current = std::setlocale(LC_CTYPE, "");
+    if (!current || (std::strcmp(current, "C") != 0 && std::strcmp(current, "POSIX") != 0))
+        return;
+    // Without C.UTF-8 on the system, Qt's own words say what happens.
+    if (std::setlocale(LC_CTYPE, "C.UTF-8"))
+        setenv("LC_CTYPE", "C.UTF-8", 1);
+}
 
 QByteArray localeEncoded(const QString &text)
 {
