@@ -121,7 +121,7 @@ public:
 
     void stop()
     {
-        for (QProcess *server : {&bus, &vnc, &display}) {
+        for (QProcess *server : {&bus, &vncClient, &vnc, &display}) {
             server->terminate();
             server->waitForFinished();
         }
@@ -587,8 +587,15 @@ private:
         vnc.setStandardOutputFile(dir.filePath("wayvnc.log"));
         vnc.setStandardErrorFile(dir.filePath("wayvnc.log"), QIODevice::Append);
         vnc.start("setpriv", withUs({"wayvnc", "--unix-socket", vncSocket}));
+        vncClient.setStandardOutputFile(dir.filePath("vncdo.log"));
+        vncClient.setStandardErrorFile(dir.filePath("vncdo.log"), QIODevice::Append);
         const bool seated = QTest::qWaitFor(
             [&] {
+                // Newer wayvnc (Debian 13's 0.9) gives the seat its devices only while a
+                // client is connected: one stays for the session, beside vncdo's calls.
+                if (vncClient.state() == QProcess::NotRunning && QFileInfo::exists(vncSocket))
+                    vncClient.start("setpriv",
+                                    withUs({vncdo(), "-s", vncSocket, "pause", "86400"}));
                 const QJsonArray seats =
                     QJsonDocument::fromJson(run("swaymsg", {"--raw", "-t", "get_seats"}).toUtf8())
                         .array();
@@ -598,7 +605,7 @@ private:
             15000);
         if (!seated)
             return "wayvnc gave the seat no pointer and keyboard:\n" +
-                   readFile(dir.filePath("wayvnc.log"));
+                   readFile(dir.filePath("wayvnc.log")) + readFile(dir.filePath("vncdo.log"));
         environment.insert("QT_QPA_PLATFORM", "wayland");
         return QString();
     }
@@ -640,6 +647,7 @@ private:
     static constexpr const char *compositorUser = "marvane-wayland";
     QProcess display; // Xvfb or sway
     QProcess vnc;
+    QProcess vncClient;
     QProcess bus;
     QTemporaryDir compositorDir;
     QString vncSocket;
