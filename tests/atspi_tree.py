@@ -23,5 +23,8 @@ for app in pyatspi.Registry.getDesktop(0):
         continue
     for control in controls(app):
         focused = control.getState().contains(pyatspi.STATE_FOCUSED)
-        print("|".join([control.getRoleName(), control.name, control.description,
+        # The role by its constant, "push button" for ROLE_PUSH_BUTTON: the readable
+        # names change between releases (at-spi2-core 2.56 reads it as "button").
+        role = str(pyatspi.Role(int(control.getRole())))[len("ROLE_"):].lower().replace("_", " ")
+        print("|".join([role, control.name, control.description,
                         "focused" if focused else ""]))

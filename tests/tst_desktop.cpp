@@ -664,7 +664,8 @@ void tst_Desktop::screenReader()
             return controls.contains("push button");
         },
         20000);
-    QVERIFY2(read, qPrintable("no controls read over the accessibility bus:\n" + problems));
+    QVERIFY2(read, qPrintable("no button read over the accessibility bus; read:\n" + controls +
+                              problems));
     const QStringList expected{
         "text|要打包的py文件|请拖动py文件至此，或输入其路径，每行一个|focused",
         "text|exe的ico图标|可以不填。请拖动ico文件至此，或输入其路径|",
@@ -792,11 +793,14 @@ void tst_Desktop::fromTheMenu_data()
     QTest::addColumn<QString>("windows");
     QTest::addColumn<QString>("tool");
 
-    const QList<QPair<QString, QString>> terminals{{"xterm", "xterm"},
-                                                   {"gnome-terminal", "gnome-terminal-server"},
-                                                   {"konsole", "konsole"},
-                                                   {"xfce4-terminal", "xfce4-terminal"},
-                                                   {"foot", "foot"}};
+    // The window's class as a pattern: GNOME Terminal 3.56 (Debian 13) names its windows
+    // by its application id.
+    const QList<QPair<QString, QString>> terminals{
+        {"xterm", "xterm"},
+        {"gnome-terminal", "(gnome-terminal-server|org\\.gnome\\.Terminal)"},
+        {"konsole", "konsole"},
+        {"xfce4-terminal", "xfce4-terminal"},
+        {"foot", "foot"}};
     for (const auto &terminal : terminals)
         for (const char *tool : {"fail", "succeed", "closed"})
             QTest::addRow("%s, %s", qPrintable(terminal.first), tool)
