@@ -57,8 +57,10 @@ static QByteArray startX(const char *screen, pid_t *server = nullptr)
         close(fds[0]);
         const QByteArray fd = QByteArray::number(fds[1]);
         freopen("/dev/null", "w", stderr);
+        // -noreset: a server that resets when its last client (xrdb) leaves refuses the
+        // program that connects meanwhile.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", screen, "-dpi", "96",
-               "-nolisten", "tcp", static_cast<char *>(nullptr));
+               "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
