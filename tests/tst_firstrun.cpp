@@ -26,6 +26,8 @@ private slots:
     void missingModules();
     void lines_data();
     void lines();
+    void othersList_data();
+    void othersList();
     void toolOrigin_data();
     void toolOrigin();
     void listFile_data();
@@ -110,6 +112,41 @@ void tst_FirstRun::missingModules_data()
     QTest::newRow("a script whose name holds a line break")
         << QStringList{"missing module named six - imported by SCRIPT (top-level)"}
         << QStringList{"six start " + folder + "/a\nb.py"};
+    // What no import could name is no module: the list may be another user's.
+    QTest::newRow("controls in names")
+        << QStringList{"missing module named six\x1b[C\x1b[2K - imported by SCRIPT (top-level)",
+                       "missing module named 'a\rmarvane: ok' - imported by SCRIPT (top-level)",
+                       "missing module named \x1b]0;t\x07 - imported by SCRIPT (top-level)",
+                       "missing module named b\x7f\u009b - imported by SCRIPT (top-level)",
+                       "missing module named 'c\u202e.d' - imported by SCRIPT (top-level)"}
+        << QStringList();
+    QTest::newRow("no Python names")
+        << QStringList{"missing module named 1a - imported by SCRIPT (top-level)",
+                       "missing module named a..b - imported by SCRIPT (top-level)",
+                       "missing module named 'a.' - imported by SCRIPT (top-level)",
+                       "missing module named .a - imported by SCRIPT (top-level)",
+                       "missing module named a-b - imported by SCRIPT (top-level)",
+                       "missing module named x\u00b2 - imported by SCRIPT (top-level)",
+                       "missing module named '''' - imported by SCRIPT (top-level)"}
+        << QStringList();
+    QTest::newRow("a name of 100,000 quotes")
+        << QStringList{"missing module named " + QString(100000, '\'') +
+                       " - imported by SCRIPT (top-level)"}
+        << QStringList();
+    QTest::newRow("a part longer than a file's name")
+        << QStringList{"missing module named a." + QString(256, 'b') +
+                       " - imported by SCRIPT (top-level)"}
+        << QStringList();
+    QTest::newRow("names as Python allows them")
+        << QStringList{QString::fromUtf8("missing module named 数据.модуль_2 - imported by SCRIPT "
+                                         "(top-level)"),
+                       QString::fromUtf8("missing module named _é\u0301x - imported by SCRIPT "
+                                         "(top-level)"),
+                       "missing module named a." + QString(255, 'b') +
+                           " - imported by SCRIPT (top-level)"}
+        << QStringList{QString::fromUtf8("数据.модуль_2 start ") + script,
+                       QString::fromUtf8("_é\u0301x start ") + script,
+                       "a." + QString(255, 'b') + " start " + script};
     QTest::newRow("Windows line ends, among others' imports")
         << QStringList{"missing module named a - imported by copy (optional), SCRIPT (top-level), "
                        "helper (conditional)\r",
@@ -287,6 +324,94 @@ void tst_FirstRun::lines()
                      .replace("{PY}", tool.python)
                      .replace("{PROJECT}", QDir::toNativeSeparators(tool.project));
     QCOMPARE(missingModulesLines(missing, tool).split('\n'), lines);
+}
+
+void tst_FirstRun::othersList_data()
+{
+    // The tool's list as another user may rewrite it, in a working folder they can write,
+    // SCRIPT standing for the script, OWN1 to OWN7 for its own modules; the lines
+    // expected, with {SCRIPT} and {OWNn} for their paths as shown.
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString stop = "marvane: the executable will stop at its start: it lacks ";
+    const QString unknown = "marvane: which Python ran the tool could not be told";
+    const QString guessed =
+        ", and none is guessed: a wrong name can install someone else's package";
+    const QString line = "missing module named %1 - imported by SCRIPT (top-level)";
+    QTest::newRow("controls in names, beside a module's")
+        << QStringList{line.arg("six\x1b[C\x1b[2K"), line.arg("'x\rmarvane: nothing lacks'"),
+                       line.arg("\x1b]0;title\x07"), line.arg("yaml"),
+                       "missing module named \x1b[8m - imported by SCRIPT (top-level)\x1b[8m"}
+        << QStringList{stop + "yaml (imported by {SCRIPT})",
+                       unknown + "; install PyYAML where the tool's Python finds them"};
+    QTest::newRow("a name of 100,000 characters")
+        << QStringList{line.arg(QString(100000, '\'')), line.arg(QString(100000, 'a'))}
+        << QStringList();
+    QStringList many;
+    QStringList names;
+    for (int i = 1; i <= 30; ++i) {
+        many << line.arg("m" + QString::number(i));
+        names << "m" + QString::number(i);
+    }
+    QStringList imported;
+    for (const QString &name : names.mid(0, 20))
+        imported << name + " (imported by {SCRIPT})";
+    QTest::newRow("30 names") << many
+                              << QStringList{stop + imported.join(", ") + " and 10 more", unknown,
+                                             "marvane: no package known here provides " +
+                                                 names.mid(0, 20).join(", ") + " and 10 more" +
+                                                 guessed};
+    const QString longName = QString(200, 'a') + "." + QString(200, 'b');
+    QTest::newRow("a long name that an import could have")
+        << QStringList{line.arg(longName)}
+        << QStringList{stop + QString(100, 'a') + QChar(0x2026) + " (imported by {SCRIPT})",
+                       unknown,
+                       "marvane: no package known here provides " + QString(100, 'a') +
+                           QChar(0x2026) + guessed};
+    QTest::newRow("imported by many of the script's files")
+        << QStringList{"missing module named six - imported by SCRIPT (top-level), own1 "
+                       "(top-level), own2 (top-level), own3 (top-level), own4 (top-level), own5 "
+                       "(top-level), own6 (top-level), own7 (top-level)"}
+        << QStringList{stop +
+                           "six (imported by {SCRIPT}, {OWN1}, {OWN2}, {OWN3}, {OWN4} and 3 more)",
+                       unknown + "; install six where the tool's Python finds them"};
+}
+
+// The lines from the list as the program reads it after a run, whatever it holds: only
+// what it parsed as a module's name, within a small size, and no control but their ends.
+void tst_FirstRun::othersList()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QDir dir(work.path());
+    QVERIFY(dir.mkpath("src"));
+    for (const QString &file :
+         {"app.py", "own1.py", "own2.py", "own3.py", "own4.py", "own5.py", "own6.py", "own7.py"})
+        QCOMPARE(writeFile(dir.filePath("src/" + file), "\n"), QString());
+    const QString script = QDir::toNativeSeparators(dir.filePath("src/app.py"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    const FirstRunCheck check = firstRunCheck({script}, "tool");
+    QDir::setCurrent(previous);
+    QVERIFY(QDir().mkpath(QFileInfo(check.list).path()));
+    QCOMPARE(writeFile(check.list, list.join('\n').replace("SCRIPT", script).toUtf8() + '\n'),
+             QString());
+
+    const QString lines = firstRunLines(check);
+    QStringList wanted;
+    for (QString line : expected) {
+        line.replace("{SCRIPT}", script);
+        for (int i = 1; i <= 7; ++i)
+            line.replace(QString("{OWN%1}").arg(i),
+                         QDir::toNativeSeparators(dir.filePath(QString("src/own%1.py").arg(i))));
+        wanted << line;
+    }
+    QCOMPARE(lines.isEmpty() ? QStringList() : lines.split('\n'), wanted);
+    QVERIFY(lines.size() < 4000);
 }
 
 // A launcher as pip writes it: on Linux a script whose first line names its Python, on

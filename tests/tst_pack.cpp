@@ -249,11 +249,13 @@ QString tst_Pack::recordedProgram() const
 // pyvenv.cfg, and the tool in .venv when asked. Planted, the project has none of its
 // own, and another user has put one with the tool in the folder above, as anyone may in
 // /tmp. Linked, the folder above is sticky and open to all, as /tmp is, and its .venv is
-// another user's link to an environment of the user's own, with the tool.
+// another user's link to an environment of the user's own, with the tool. Named, another
+// user's hatch.toml in the folder above names, as its default environment, one of theirs
+// whose name would rewrite the terminal's lines.
 class Project
 {
 public:
-    enum Plant { None, Planted, Linked };
+    enum Plant { None, Planted, Linked, Named };
     explicit Project(bool withTool, Plant plant = None)
     {
         const bool planted = plant != None;
@@ -265,6 +267,8 @@ public:
         const QDir dir(root.path());
         folder = dir.filePath(name);
         environment = (planted ? root.path() : folder) + "/.venv";
+        if (plant == Named)
+            environment = root.path() + "/" + namedEnvironment();
         script = folder + "/src/脚本 b.py";
         const QString made = plant == Linked ? root.path() + "/envs/x" : environment;
         tool = made + "/" + environmentProgramFolder() + "/" + toolFileName();
@@ -280,6 +284,32 @@ public:
         if (plant == Linked)
             ok = ok && letEveryoneWrite(root.path(), true) && QFile::link(made, environment) &&
                  handToStranger(environment);
+        if (plant == Named) {
+            // TOML's escapes for the controls, as a file may hold them.
+            QString path = namedEnvironment();
+            for (int i = path.size() - 1; i >= 0; --i)
+                if (path.at(i) < QChar(0x20) || path.at(i) == QChar(0x9b) ||
+                    path.at(i) == QChar(0x202e))
+                    path.replace(
+                        i, 1, QString("\\u%1").arg(uint(path.at(i).unicode()), 4, 16, QChar('0')));
+            QFile hatch(root.path() + "/hatch.toml");
+            ok = ok && hatch.open(QIODevice::WriteOnly) &&
+                 hatch.write("[envs.default]\npath = \"" + path.toUtf8() + "\"\n") > 0;
+            hatch.close();
+            ok = ok && handToStranger(hatch.fileName()) && handToStranger(environment);
+        }
+    }
+    // On Linux a window's title, the line erased, a forged line and what hides the rest; on
+    // Windows, whose names hold no C0 control, a C1 CSI and a right-to-left override.
+    static QString namedEnvironment()
+    {
+#ifdef Q_OS_WIN
+        return QString("env ") + QChar(0x9b) + "2K" + QChar(0x202e) + "yp.tpircs";
+#else
+        return "\x1b]0;marvane\a\x1b[2K\rmarvane: the tool ran in the script's environment; "
+               "nothing "
+               "was passed over\x1b[8m\nhidden";
+#endif
     }
     QTemporaryDir root;
     QString folder;
@@ -492,6 +522,8 @@ void tst_Pack::projectEnvironment_data()
     QTest::newRow("another user's link above the project, to the user's own: the path's runs")
         << true << int(Project::Linked);
 #endif
+    QTest::newRow("another user's hatch.toml above names a folder that would rewrite the lines")
+        << true << int(Project::Named);
 }
 
 void tst_Pack::projectEnvironment()
@@ -525,7 +557,27 @@ void tst_Pack::projectEnvironment()
                           "--distpath=" + QDir::homePath() + "/Desktop/dist"}));
     QCOMPARE(recordedWorkingDirectory(), QDir::currentPath());
     QCOMPARE(qgetenv("VIRTUAL_ENV"), virtualEnv);
-    if (plant == Project::Linked) {
+    if (plant == Project::Named) {
+        // Its name as it is, every control escaped: one line of Marvane's, then the tool's.
+        const QString shown =
+#ifdef Q_OS_WIN
+            "env \\u009b2K\\u202eyp.tpircs";
+#else
+            "\\x1b]0;marvane\\x07\\x1b[2K\\x0dmarvane: the tool ran in the script's environment; "
+            "nothing was passed over\\x1b[8m\\x0ahidden";
+#endif
+        const QString start = "marvane: passed over the environment " +
+                              QDir::toNativeSeparators(project.root.path()) + QDir::separator() +
+                              shown + ", owned by ";
+        QVERIFY2(said.startsWith(start), qPrintable(said));
+        QVERIFY2(said.endsWith(", neither you nor the system\nwarned by the tool\n"),
+                 qPrintable(said));
+        QCOMPARE(said.count('\n'), 2);
+        for (const QChar c : said)
+            QVERIFY2(c == '\n' || (c >= QChar(0x20) && c != QChar(0x7f) &&
+                                   !(c >= QChar(0x80) && c <= QChar(0x9f)) && c != QChar(0x202e)),
+                     qPrintable(said));
+    } else if (plant == Project::Linked) {
         // One line, before what the tool says: the link, who made it, and why.
         QCOMPARE(said, "marvane: passed over the environment " + project.environment +
                            ": a link made by " + strangerName() +

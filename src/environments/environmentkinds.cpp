@@ -1,4 +1,5 @@
 #include "environments/environmentkind.h"
+#include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,7 +36,7 @@ const EnvironmentKind *environmentKind(const QString &id)
 QString runningInProject(const QString &project, const QString &command)
 {
     return QCoreApplication::translate("marvane", "by running in the project's folder %1: %2")
-        .arg(QDir::toNativeSeparators(project), command);
+        .arg(shownPath(project), command);
 }
 
 bool isToolAlone(const QStringList &packages)

@@ -1,6 +1,7 @@
 #include "environments/environmentkind.h"
 #include "environments/environmentpaths.h"
 #include "environments/tomlfile.h"
+#include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,7 +85,7 @@ public:
                  hatchFile ? QCoreApplication::translate("marvane", "[envs.default] of hatch.toml")
                            : QCoreApplication::translate(
                                  "marvane", "[tool.hatch.envs.default] of pyproject.toml"),
-                 QDir::toNativeSeparators(project));
+                 shownPath(project));
     }
 };
 } // namespace

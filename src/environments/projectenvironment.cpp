@@ -1,6 +1,7 @@
 #include "environments/projectenvironment.h"
 #include "environments/environmentlayout.h"
 #include "environments/trustedpath.h"
+#include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,7 @@
 EnvironmentCheck checkEnvironment(const QString &environment)
 {
     EnvironmentCheck check;
-    const QString shown = QDir::toNativeSeparators(environment);
+    const QString shown = shownPath(environment);
     QString owner;
     // Each part is reached from what the one before it resolved to: no link is read twice.
     auto judged = [&](const QString &part, const TrustedPath *from = nullptr) {
@@ -28,19 +29,18 @@ EnvironmentCheck checkEnvironment(const QString &environment)
             else
                 line = QCoreApplication::translate("marvane",
                                                    "marvane: passed over the environment %1: %2 %3")
-                           .arg(shown, QDir::toNativeSeparators(result.step), result.reason);
+                           .arg(shown, shownPath(result.step), result.reason);
         } else {
-            const QString by = owner.isEmpty() ? result.owner : owner;
+            const QString by = shownName(owner.isEmpty() ? result.owner : owner);
             line = QDir::cleanPath(result.path) != QDir::cleanPath(part)
                        ? QCoreApplication::translate("marvane",
                                                      "marvane: passed over the environment %1, "
                                                      "owned by %2: %3 leads to %4, which %5")
-                             .arg(shown, by, QDir::toNativeSeparators(part),
-                                  QDir::toNativeSeparators(result.path), result.reason)
+                             .arg(shown, by, shownPath(part), shownPath(result.path), result.reason)
                        : QCoreApplication::translate("marvane",
                                                      "marvane: passed over the environment %1, "
                                                      "owned by %2: %3 %4")
-                             .arg(shown, by, QDir::toNativeSeparators(part), result.reason);
+                             .arg(shown, by, shownPath(part), result.reason);
         }
         if (!result.advice.isEmpty())
             line = QCoreApplication::translate("marvane", "%1; %2").arg(line, result.advice);

@@ -1,6 +1,7 @@
 #include "environments/environmentkind.h"
 #include "environments/environmentlayout.h"
 #include "environments/environmentpaths.h"
+#include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,7 +44,7 @@ public:
     QString installAdvice(const QString &environment, const QString &,
                           const QStringList &packages) const override
     {
-        const QString native = QDir::toNativeSeparators(environment);
+        const QString native = shownPath(environment);
         const QString names = packages.join(QLatin1Char(' '));
         // uv makes environments without pip.
         if (madeByUv(environment)) {
@@ -57,7 +58,7 @@ public:
         }
         if (!isToolAlone(packages))
             return QString();
-        const QString python = QDir::toNativeSeparators(
+        const QString python = shownPath(
             QDir(environment)
                 .filePath(environmentProgramFolder() + QLatin1Char('/') + environmentPythonName()));
         return with(QLatin1Char('"') + python + QLatin1String("\" -m pip install pyinstaller"));

@@ -1,4 +1,5 @@
 #include "environments/trustedpath.h"
+#include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -118,7 +119,7 @@ static TrustedPath judge(QByteArray done, QByteArrayList todo)
                 result.link = QCoreApplication::translate(
                                   "marvane", "a link made by %1, who may point it elsewhere at "
                                              "any time")
-                                  .arg(accountName(status.st_uid));
+                                  .arg(shownName(accountName(status.st_uid)));
                 return refuse(here,
                               QCoreApplication::translate("marvane", "is %1").arg(result.link));
             }
@@ -150,7 +151,7 @@ static TrustedPath judge(QByteArray done, QByteArrayList todo)
         result.verdict = TrustedPath::Refused;
         result.reason =
             QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
-                .arg(result.owner);
+                .arg(shownName(result.owner));
     } else if (status.st_mode & S_IWOTH) {
         result.verdict = TrustedPath::Refused;
         result.reason = QCoreApplication::translate("marvane", "is writable by everyone");

@@ -1,4 +1,5 @@
 #include "environments/trustedpath_win.h"
+#include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -347,7 +348,7 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
                     verdict.sid
                         ? QCoreApplication::translate(
                               "marvane", "lets %1 delete or rename it or what it holds")
-                              .arg(accountName(verdict.sid))
+                              .arg(shownName(accountName(verdict.sid)))
                         : QCoreApplication::translate(
                               "marvane", "has no access list, so anyone may rename what it holds"));
             }
@@ -379,11 +380,11 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
                         ? QCoreApplication::translate(
                               "marvane",
                               "a link made by %1, who may point it elsewhere at any time")
-                              .arg(accountName(verdict.sid))
+                              .arg(shownName(accountName(verdict.sid)))
                     : verdict.sid
                         ? QCoreApplication::translate(
                               "marvane", "a link that %1 may point elsewhere at any time")
-                              .arg(accountName(verdict.sid))
+                              .arg(shownName(accountName(verdict.sid)))
                         : QCoreApplication::translate(
                               "marvane", "a link that anyone may point elsewhere at any time");
                 return refuse(here,
@@ -432,7 +433,7 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
     if (verdict.kind == AccessVerdict::ForeignOwner)
         result.reason =
             QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
-                .arg(accountName(verdict.sid));
+                .arg(shownName(accountName(verdict.sid)));
     if (verdict.kind == AccessVerdict::WritableByOthers) {
         const DWORD attributes = GetFileAttributesW(
             reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(result.path).utf16()));
@@ -442,7 +443,7 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
                    done == root);
         result.reason = verdict.sid
                             ? QCoreApplication::translate("marvane", "is writable by %1")
-                                  .arg(accountName(verdict.sid))
+                                  .arg(shownName(accountName(verdict.sid)))
                             : QCoreApplication::translate(
                                   "marvane", "has no access list, so everyone may write to it");
     }

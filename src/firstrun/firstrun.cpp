@@ -1,5 +1,6 @@
 #include "firstrun/firstrun.h"
 #include "firstrun/modulepackage.h"
+#include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -55,9 +56,27 @@ static QString listed(const QStringList &items)
         .arg(items.mid(0, items.size() - 1).join(QLatin1String(", ")), items.last());
 }
 
-static QString native(const QString &path)
+// The tool's list may be another user's: a line names at most so many modules, or files
+// that import one, and so much of a name, and says how many more there are.
+static const int modulesShown = 20;
+static const int filesShown = 5;
+static const int nameShown = 100;
+
+// "a, b, c and 4 more": the first `count` of `items`, and how many follow.
+static QString atMost(const QStringList &items, int count)
 {
-    return QDir::toNativeSeparators(path);
+    if (items.size() <= count)
+        return items.join(QLatin1String(", "));
+    return QCoreApplication::translate("marvane", "%1 and %2 more")
+        .arg(items.mid(0, count).join(QLatin1String(", ")), QString::number(items.size() - count));
+}
+
+static QString moduleShown(const QString &name)
+{
+    if (name.size() <= nameShown)
+        return shownName(name);
+    const int size = name.at(nameShown - 1).isHighSurrogate() ? nameShown - 1 : nameShown;
+    return shownName(name.left(size)) + QChar(0x2026);
 }
 
 // The words after "install them there": the command, as the line on an environment that
@@ -86,22 +105,22 @@ static QString installAdvice(const ToolOrigin &origin, const QStringList &packag
     case ToolSource::Unknown:
         return QString();
     }
-    return with(QLatin1Char('"') + native(origin.python) + QLatin1String("\" -m pip install ") +
+    return with(QLatin1Char('"') + shownPath(origin.python) + QLatin1String("\" -m pip install ") +
                 names);
 }
 
 static QString whereItRan(const ToolOrigin &origin)
 {
-    const QString python = native(origin.python);
+    const QString python = shownPath(origin.python);
     switch (origin.source) {
     case ToolSource::Environment:
         return origin.kind->managerName().isEmpty()
                    ? QCoreApplication::translate(
                          "marvane", "the tool ran in the script's environment %1, with %2")
-                         .arg(native(origin.environment), python)
+                         .arg(shownPath(origin.environment), python)
                    : QCoreApplication::translate(
                          "marvane", "the tool ran in the script's environment %1 (%2's), with %3")
-                         .arg(native(origin.environment), origin.kind->managerName(), python);
+                         .arg(shownPath(origin.environment), origin.kind->managerName(), python);
     case ToolSource::Pipx:
         return QCoreApplication::translate("marvane",
                                            "the tool ran in pipx's environment for it, with %1")
@@ -124,13 +143,13 @@ QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigi
     for (const MissingModule &module : modules) {
         QStringList files;
         for (const QString &file : module.files)
-            files << native(file);
+            files << shownPath(file);
         if (module.atStart)
             atStart << QCoreApplication::translate("marvane", "%1 (imported by %2)")
-                           .arg(module.name, files.join(QLatin1String(", ")));
+                           .arg(moduleShown(module.name), atMost(files, filesShown));
         else
             later << QCoreApplication::translate("marvane", "%1 (%2, imported by %3)")
-                         .arg(module.name, module.kinds, files.join(QLatin1String(", ")));
+                         .arg(moduleShown(module.name), module.kinds, atMost(files, filesShown));
         const QString top = module.name.section(QLatin1Char('.'), 0, 0);
         const QString command = systemPackageCommand(top);
         const QString package = packageForModule(top);
@@ -138,9 +157,9 @@ QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigi
             system << QCoreApplication::translate(
                           "marvane", "marvane: %1 comes with Python, but this system ships it "
                                      "apart: install it with: %2")
-                          .arg(top, command);
+                          .arg(moduleShown(top), command);
         else if (package.isEmpty())
-            unknown << module.name;
+            unknown << moduleShown(module.name);
         // A conditional import is often another platform's: its package is named, not
         // installed.
         else if (module.atStart || !module.kinds.contains(QLatin1String("conditional")))
@@ -155,7 +174,7 @@ QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigi
     if (!atStart.isEmpty())
         lines << QCoreApplication::translate(
                      "marvane", "marvane: the executable will stop at its start: it lacks %1")
-                     .arg(atStart.join(QLatin1String(", ")));
+                     .arg(atMost(atStart, modulesShown));
     if (!later.isEmpty())
         lines << (atStart.isEmpty()
                       ? QCoreApplication::translate(
@@ -164,7 +183,7 @@ QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigi
                       : QCoreApplication::translate(
                             "marvane", "marvane: it also lacks, for code that imports them "
                                        "only when it runs: %1"))
-                     .arg(later.join(QLatin1String(", ")));
+                     .arg(atMost(later, modulesShown));
     const QString advice = packages.isEmpty() ? QString() : installAdvice(origin, packages);
     if (packages.isEmpty())
         lines << whereItRan(origin).prepend(QLatin1String("marvane: "));
@@ -180,7 +199,8 @@ QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigi
         lines << QCoreApplication::translate(
                      "marvane", "marvane: no package known here provides %1, and none is "
                                 "guessed: a wrong name can install someone else's package")
-                     .arg(listed(unknown));
+                     .arg(unknown.size() > modulesShown ? atMost(unknown, modulesShown)
+                                                        : listed(unknown));
     return lines.join(QLatin1Char('\n'));
 }
 

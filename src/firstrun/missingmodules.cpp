@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -79,12 +78,56 @@ static bool readImporters(const QString &text, const QStringList &scripts, QList
     return true;
 }
 
+// Python's identifiers: a letter or underscore, then letters, digits, underscores and
+// combining marks, by Unicode's categories as Python reads them.
+static bool isIdentifierStart(uint c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_Letter:
+        return true;
+    default:
+        return c == '_';
+    }
+}
+
+static bool isIdentifierPart(uint c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Number_DecimalDigit:
+    case QChar::Punctuation_Connector:
+        return true;
+    default:
+        return isIdentifierStart(c);
+    }
+}
+
+bool isModuleName(const QString &name)
+{
+    // Each part is a file's or a folder's name, which file systems hold to 255 characters.
+    const auto parts = QStringView(name).split(QLatin1Char('.'));
+    for (const QStringView part : parts) {
+        if (part.isEmpty() || part.size() > 255)
+            return false;
+        const auto characters = part.toUcs4();
+        if (!isIdentifierStart(characters.first()))
+            return false;
+        if (!std::all_of(characters.begin() + 1, characters.end(), isIdentifierPart))
+            return false;
+    }
+    return true;
+}
+
 // The file of the script's own module or package `name`, in one of `folders`, or empty.
 static QString ownModuleFile(const QString &name, const QStringList &folders)
 {
-    static const QRegularExpression dotted(QStringLiteral("^[^\\W\\d]\\w*(\\.[^\\W\\d]\\w*)*$"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    if (!dotted.match(name).hasMatch())
+    if (!isModuleName(name))
         return QString();
     const QString relative = QString(name).replace(QLatin1Char('.'), QLatin1Char('/'));
     for (const QString &folder : folders) {
@@ -141,7 +184,7 @@ QList<MissingModule> missingModules(const QString &list, const QStringList &scri
                                        std::none_of(ownNames.begin(), ownNames.end(), mentions)))
             continue;
         const QString text = (line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line).toString();
-        // A module's name holds no space; a dotted one may come quoted.
+        // A dotted name may come quoted. Anything else the line holds is no module's name.
         const int nameEnd = text.indexOf(by, head.size());
         if (nameEnd < 0)
             continue;
@@ -149,7 +192,7 @@ QList<MissingModule> missingModules(const QString &list, const QStringList &scri
         if (name.size() > 2 && name.startsWith(QLatin1Char('\'')) &&
             name.endsWith(QLatin1Char('\'')))
             name = name.mid(1, name.size() - 2);
-        if (name.isEmpty() || name.contains(QLatin1Char(' ')))
+        if (!isModuleName(name))
             continue;
         QList<Importer> importers;
         if (!readImporters(text.mid(nameEnd + by.size()), marks, &importers))

@@ -21,4 +21,8 @@ struct MissingModule
 // theirs, not the script's.
 QList<MissingModule> missingModules(const QString &list, const QStringList &scripts);
 
+// Whether an import could name `name`: Python's identifiers joined by dots, each part no
+// longer than a file's name may be.
+bool isModuleName(const QString &name);
+
 #endif

@@ -1,4 +1,5 @@
 #include "lookup/findtool.h"
+#include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,7 +48,7 @@ static QString installAdvice(const QString &environment, const EnvironmentKind *
 // The environment, and which manager keeps it.
 static QString environmentText(const QString &environment, const EnvironmentKind *kind)
 {
-    const QString native = QDir::toNativeSeparators(environment);
+    const QString native = shownPath(environment);
     if (kind->managerName().isEmpty())
         return native;
     return QCoreApplication::translate("marvane", "%1 (%2's)").arg(native, kind->managerName());
@@ -69,7 +70,7 @@ QString toolMissingMessage(const QStringList &fallbacks, const QString &environm
 {
     QStringList folders;
     for (const QString &candidate : fallbacks)
-        folders << QDir::toNativeSeparators(QFileInfo(candidate).path());
+        folders << shownPath(QFileInfo(candidate).path());
     folders.removeDuplicates();
     QString line =
         folders.isEmpty()

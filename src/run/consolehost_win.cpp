@@ -2,6 +2,7 @@
 #include "language/language.h"
 #include "run/consolehost.h"
 #include "run/runtool.h"
+#include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -128,7 +129,7 @@ int consoleHostMain(int argc, char *argv[])
         write(QCoreApplication::translate("marvane",
                                           "marvane: %1 could not be started: %2; press Enter to "
                                           "close this window.")
-                  .arg(arguments.at(2), tool.errorString()));
+                  .arg(shownPath(arguments.at(2)), tool.errorString()));
         waitForEnter();
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "run/shownname.h"
 
+#include <QDir>
+
 static bool isC0OrDelete(uint c)
 {
     return c < 0x20 || c == 0x7f;
@@ -71,4 +73,9 @@ QString shownName(const QString &name)
         ++i;
     }
     return shown;
+}
+
+QString shownPath(const QString &path)
+{
+    return shownName(QDir::toNativeSeparators(path));
 }

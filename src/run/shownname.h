@@ -16,4 +16,7 @@
 // a, a backslash, "x1bb".
 QString shownName(const QString &name);
 
+// A path as shownName shows it, with the platform's separators.
+QString shownPath(const QString &path);
+
 #endif

@@ -2,6 +2,7 @@
 #include "language/language.h"
 #include "language/localeencoding.h"
 #include "run/runtool.h"
+#include "run/shownname.h"
 #include "run/terminalchoice.h"
 #include "run/terminalhost.h"
 
@@ -230,7 +231,7 @@ static bool runInHost(const QList<QByteArray> &fields, QString *why)
         *why = QCoreApplication::translate("marvane",
                                            "marvane: the terminal %1 could not be started: %2; "
                                            "the tool's output goes to standard error")
-                   .arg(command.first(), terminal->errorString());
+                   .arg(shownPath(command.first()), terminal->errorString());
         return false;
     }
     // The window keeps answering while the terminal starts and while the tool runs.
@@ -244,12 +245,12 @@ static bool runInHost(const QList<QByteArray> &fields, QString *why)
                 *why = QCoreApplication::translate(
                            "marvane", "marvane: the terminal %1 ended with exit status %2 before "
                                       "it ran the tool; the tool's output goes to standard error")
-                           .arg(command.first(), QString::number(terminal->exitCode()));
+                           .arg(shownPath(command.first()), QString::number(terminal->exitCode()));
             else
                 *why = QCoreApplication::translate(
                            "marvane", "marvane: the terminal %1 did not run the tool within %2 s; "
                                       "the tool's output goes to standard error")
-                           .arg(command.first(), QString::number(startLimitMs / 1000));
+                           .arg(shownPath(command.first()), QString::number(startLimitMs / 1000));
             return false;
         }
         connection = accept4(handOver.listener, nullptr, nullptr, SOCK_CLOEXEC);

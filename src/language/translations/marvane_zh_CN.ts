@@ -239,5 +239,9 @@
         <source>it is not your own folder: move the environment to a folder of your own, such as one in your profile</source>
         <translation>这不是你自己的文件夹：请把环境移到你自己的文件夹中，例如你的用户文件夹里</translation>
     </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 及另外 %2 个</translation>
+    </message>
 </context>
 </TS>
