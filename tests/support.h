@@ -27,6 +27,8 @@
 #include <aclapi.h>
 #else
 #include <cstdio>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -331,6 +333,27 @@ inline bool handToStranger(const QString &path)
     return QProcess::execute("chown", {"-R", "-h", strangerName(), path}) == 0;
 #endif
 }
+
+#ifndef Q_OS_WIN
+// Runs `body` in a process of that account's, as that user would, and returns its pid
+// (0 where it cannot be, as handToStranger). `body` runs after a fork: system calls only.
+template <typename Body> pid_t startAsStranger(Body body)
+{
+    const passwd *account = getpwnam(strangerName().toLocal8Bit().constData());
+    if (geteuid() != 0 || !account)
+        return 0;
+    const uid_t uid = account->pw_uid;
+    const gid_t gid = account->pw_gid;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(127);
+        body();
+        _exit(0);
+    }
+    return child < 0 ? 0 : child;
+}
+#endif
 
 // Lets everyone write to a file or folder: on Windows an entry for Everyone in its access
 // list (which Wine keeps as the Linux write bit for others), on Linux that bit. Sticky, on

@@ -12,8 +12,12 @@
 #include <QtTest>
 
 #ifndef Q_OS_WIN
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -55,6 +59,8 @@ private slots:
     void managerEnvironment();
     void projectFiles_data();
     void projectFiles();
+    void strangersProjectFiles_data();
+    void strangersProjectFiles();
     void poetryPythons_data();
     void poetryPythons();
 #ifdef Q_OS_WIN
@@ -1106,6 +1112,114 @@ void tst_Paths::projectFiles_data()
                                                    << "pyproject.toml" << QByteArray("|");
     QTest::newRow("poetry, ~/config.toml, a FIFO") << "poetry"
                                                    << "~/config.toml" << QByteArray("|");
+#endif
+}
+
+void tst_Paths::strangersProjectFiles_data()
+{
+    // A project's file that another user has made, in a folder of theirs where the user's
+    // script lies: "swapped" when they keep exchanging it with a FIFO, as fast as the
+    // system lets them (renameat2's RENAME_EXCHANGE); "link" when it is their link to a
+    // sound file of the user's; "own link" the user's own link, in the user's folder.
+    // Whether the manager's environment is found.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("trick");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("hatch, pyproject.toml swapped with a FIFO") << "pyproject.toml"
+                                                               << "swapped" << false;
+    QTest::newRow("pdm, .pdm-python swapped with a FIFO") << ".pdm-python"
+                                                          << "swapped" << false;
+    QTest::newRow("pipenv, .venv swapped with a FIFO") << ".venv"
+                                                       << "swapped" << false;
+    QTest::newRow("hatch, pyproject.toml their link to yours") << "pyproject.toml"
+                                                               << "link" << false;
+    QTest::newRow("pdm, .pdm-python their link to yours") << ".pdm-python"
+                                                          << "link" << false;
+    QTest::newRow("hatch, pyproject.toml your own link") << "pyproject.toml"
+                                                         << "own link" << true;
+    QTest::newRow("pipenv, .venv your own link") << ".venv"
+                                                 << "own link" << true;
+}
+
+// Reading a project's file neither blocks nor follows a link that was not judged.
+void tst_Paths::strangersProjectFiles()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Linux: Wine shows neither FIFOs nor a Linux link as such");
+#else
+    QFETCH(QString, file);
+    QFETCH(QString, trick);
+    QFETCH(bool, found);
+    const QString manager = QString::fromUtf8(QTest::currentDataTag()).section(',', 0, 0);
+    if (geteuid() != 0 || !getpwnam(strangerName().toLocal8Bit().constData()))
+        MARVANE_LACKS("needs root and the account " + strangerName() + ", named at the start");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    // The other user may go through the test's folder.
+    QVERIFY(QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadOther | QFile::ExeOther));
+    ScopedVariables variables;
+    giveHome(variables, root);
+    const QString project = root + "/p";
+    QVERIFY(QDir().mkpath(project) && QDir().mkpath(root + "/mine"));
+    QCOMPARE(writeFile(project + "/main.py", "print(1)\n"), QString());
+    if (manager == "pipenv")
+        QCOMPARE(writeFile(project + "/Pipfile", projectFile("pipenv", "proj")), QString());
+    const QByteArray sound = file == ".pdm-python" ? (root + "/envs/x/bin/python\n").toUtf8()
+                             : file == ".venv"     ? (root + "/envs/y\n").toUtf8()
+                                                   : projectFile(manager, "proj");
+    const QString path = project + '/' + file;
+    const QString fifo = path + ".fifo";
+    if (trick == "swapped") {
+        QCOMPARE(writeFile(path, sound), QString());
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    } else {
+        QCOMPARE(writeFile(root + "/mine/" + file, sound), QString());
+        QVERIFY(QFile::link(root + "/mine/" + file, path));
+    }
+    if (trick != "own link")
+        QVERIFY(handToStranger(project));
+    const auto rule = [&] { return managerRule(manager, project); };
+    if (trick != "swapped") {
+        QCOMPARE(!rule().isEmpty(), found);
+        return;
+    }
+
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(fifo);
+    const pid_t swapper = startAsStranger([&] {
+        for (;;)
+            renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
+    });
+    QVERIFY(swapper > 0);
+    QAtomicInt lookups = 0;
+    QScopedPointer<QThread> looker(QThread::create([&] {
+        QElapsedTimer timer;
+        timer.start();
+        while (!timer.hasExpired(1500)) {
+            rule();
+            lookups.ref();
+        }
+    }));
+    looker->start();
+    const bool ended = looker->wait(15000);
+    kill(swapper, SIGKILL);
+    waitpid(swapper, nullptr, 0);
+    if (!ended) {
+        // A writer lets the open that waits for one go on, so that the thread can end.
+        for (const QByteArray &name : {from, to}) {
+            const int writer = open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                close(writer);
+        }
+        looker->wait();
+    }
+    QVERIFY2(ended, qPrintable("a lookup still waited in open() after 15 s, " +
+                               QString::number(lookups.loadRelaxed()) + " done before"));
+    QVERIFY(lookups.loadRelaxed() > 0);
+    Q_UNUSED(found);
 #endif
 }
 

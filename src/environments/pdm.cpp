@@ -16,8 +16,9 @@ static QString pdmEnvironment(const QString &folder)
     // The Python that the project uses, as PDM reads it: PDM_PYTHON, else .pdm-python.
     QString python = qEnvironmentVariable("PDM_PYTHON");
     if (python.isEmpty())
-        python = QString::fromUtf8(readSmallFile(joined(folder, QStringLiteral(".pdm-python"))))
-                     .trimmed();
+        python =
+            QString::fromUtf8(readSmallFile(joined(folder, QStringLiteral(".pdm-python"))).bytes)
+                .trimmed();
     if (!python.isEmpty()) {
         python = QDir::fromNativeSeparators(python);
         const QFileInfo file(python);

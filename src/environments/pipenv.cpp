@@ -19,7 +19,7 @@ static QString pipenvEnvironment(const QString &folder)
 
     // A .venv file names the environment: a path from the project, else a name in the home.
     const QString named =
-        QString::fromUtf8(readSmallFile(joined(project, QStringLiteral(".venv")))).trimmed();
+        QString::fromUtf8(readSmallFile(joined(project, QStringLiteral(".venv"))).bytes).trimmed();
     if (!named.isEmpty()) {
         if (named.contains(QLatin1Char('/')) || named.contains(QDir::separator()))
             return isAbsolutePath(named) ? QDir::cleanPath(QDir::fromNativeSeparators(named))
@@ -40,7 +40,7 @@ static QString pipenvEnvironment(const QString &folder)
     // Pipenv writes the project's folder there: another project's environment of that
     // name is not this one's.
     const QString owner =
-        QString::fromUtf8(readSmallFile(environment + QLatin1String("/.project")));
+        QString::fromUtf8(readSmallFile(environment + QLatin1String("/.project")).bytes);
     if (QDir::cleanPath(QDir::fromNativeSeparators(owner.trimmed())) != project)
         return QString();
     return environment;

@@ -1,21 +1,19 @@
 #include "environments/environmentkind.h"
 #include "environments/environmentlayout.h"
 #include "environments/environmentpaths.h"
+#include "environments/smallfile.h"
 #include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 // Whether uv made the environment: its pyvenv.cfg names uv.
 static bool madeByUv(const QString &environment)
 {
-    QFile config(QDir(environment).filePath(QStringLiteral("pyvenv.cfg")));
-    if (!config.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    while (!config.atEnd()) {
-        const QByteArray line = config.readLine();
+    const SmallFile config =
+        readSmallFile(QDir(environment).filePath(QStringLiteral("pyvenv.cfg")));
+    for (const QByteArray &line : config.bytes.split('\n')) {
         const int equals = line.indexOf('=');
         if (equals > 0 && line.left(equals).trimmed() == "uv")
             return true;

@@ -1,32 +1,14 @@
 #include "environments/tomlfile.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-static constexpr qint64 fileLimit = 1 << 20;
-
-QByteArray readSmallFile(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > fileLimit)
-        return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray bytes = file.read(fileLimit + 1);
-    return bytes.size() > fileLimit ? QByteArray() : bytes;
-}
-
+// Project and settings files are a few kilobytes: 1 MiB, readSmallFile's limit, is plenty.
 TomlFile readToml(const QString &path)
 {
-    const QFileInfo info(path);
+    const SmallFile read = readSmallFile(path);
     TomlFile file;
-    file.present = info.exists();
-    if (!file.present)
+    file.present = read.state != SmallFile::Missing;
+    if (read.state != SmallFile::Read)
         return file;
-    const QByteArray bytes = readSmallFile(path);
-    if (bytes.isEmpty() && !(info.isFile() && info.size() == 0))
-        return file;
+    const QByteArray &bytes = read.bytes;
     toml::parse_result result =
         toml::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
     if (result)

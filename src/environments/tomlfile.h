@@ -1,6 +1,8 @@
 #ifndef TOMLFILE_H
 #define TOMLFILE_H
 
+#include "environments/smallfile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,10 +16,6 @@
 #include <toml++/toml.h>
 
 using TomlNode = toml::node_view<const toml::node>;
-
-// A regular file of at most 1 MiB, or nothing: a FIFO or a device under a project file's
-// name would block, and project and settings files are a few kilobytes.
-QByteArray readSmallFile(const QString &path);
 
 // A project or settings file: absent, or present and read, or present and broken (not
 // TOML, truncated, binary, too large, unreadable), which gives no environment.

@@ -1,4 +1,5 @@
 #include "firstrun/firstrun.h"
+#include "environments/smallfile.h"
 #include "firstrun/modulepackage.h"
 #include "run/shownname.h"
 
@@ -202,6 +203,13 @@ QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigi
                      .arg(unknown.size() > modulesShown ? atMost(unknown, modulesShown)
                                                         : listed(unknown));
     return lines.join(QLatin1Char('\n'));
+}
+
+bool readToolList(const QString &path, QByteArray *bytes)
+{
+    SmallFile list = readSmallFile(path);
+    *bytes = list.bytes;
+    return list.state == SmallFile::Read;
 }
 
 QString firstRunLines(const FirstRunCheck &check)

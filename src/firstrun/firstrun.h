@@ -39,7 +39,7 @@ QString encodeCheck(const FirstRunCheck &check);
 FirstRunCheck decodeCheck(const QString &text);
 
 // The list's bytes, when it is a file of at most 1 MiB; false otherwise, at once,
-// whatever lies there (a folder, a FIFO). Each platform's file.
+// whatever lies there (a folder, a FIFO, another user's link).
 bool readToolList(const QString &path, QByteArray *bytes);
 
 #endif

@@ -1,0 +1,21 @@
+#ifndef SMALLFILE_H
+#define SMALLFILE_H
+
+#include <QByteArray>
+#include <QString>
+
+// A small file that another user may have made, or may change while it is read: a
+// project's file, a manager's, the tool's list. It is opened without blocking and
+// without following a final link, then judged as opened: a regular file (on Windows a
+// disk file) of at most `limit` bytes, and only then read. So a FIFO or a device under
+// the name, even one swapped in after a look, is refused at once. A final link is followed
+// only once judged as judgePath judges links (the user's or the system's, and the way to
+// what it leads to too); another user's is refused.
+struct SmallFile
+{
+    enum State { Missing, Read, Refused } state = Missing;
+    QByteArray bytes; // when Read
+};
+SmallFile readSmallFile(const QString &path, qint64 limit = 1 << 20);
+
+#endif
