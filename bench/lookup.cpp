@@ -5,6 +5,7 @@
 // to the environment that Poetry keeps for a project eight folders up. Medians in microseconds, the
 // lookups taken in turn:
 //   lookup [ROUNDS]
+#include "environments/environmentpaths.h"
 #include "environments/projectenvironment.h"
 #include "lookup/findtool.h"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Measures the program against its floors in one run and prints one table.
 
-Usage: measure.py BUILD_DIR  (the folder of a build with -DBUILD_BENCHMARKS=ON)
+Usage: measure.py BUILD_DIR  (the folder of a build; its bench/ holds the drivers)
 """
+import atexit
 import fcntl
 import os
 import shutil
@@ -18,6 +19,7 @@ bench = os.path.join(build, "bench")
 work = tempfile.mkdtemp(prefix="marvane-bench-")
 base_env = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(work, "run"))
 os.makedirs(base_env["XDG_RUNTIME_DIR"], mode=0o700)
+atexit.register(shutil.rmtree, work, ignore_errors=True)
 offscreen = dict(base_env, QT_QPA_PLATFORM="offscreen")
 
 
@@ -25,10 +27,21 @@ def driver(name):
     return os.path.join(bench, name)
 
 
+def run(command, **options):
+    """subprocess.run, its output captured; a program that fails or is missing ends the
+    benchmark with what it said."""
+    try:
+        return subprocess.run(command, capture_output=True, text=True, check=True, **options)
+    except FileNotFoundError as error:
+        sys.exit(f"measure.py: {error}")
+    except subprocess.CalledProcessError as error:
+        sys.exit(f"measure.py: {' '.join(command)} ended with status {error.returncode}:\n"
+                 f"{error.stderr}{error.stdout}")
+
+
 def callgrind(program):
-    out = subprocess.run(
-        ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", driver(program)],
-        env=offscreen, cwd=work, capture_output=True, text=True, check=True).stderr
+    out = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", driver(program)],
+              env=offscreen, cwd=work).stderr
     for line in out.splitlines():
         if "Collected :" in line:
             return int(line.split(":")[-1])
@@ -37,17 +50,27 @@ def callgrind(program):
 
 def start(command):
     """Starts a server that prints its address on its first line."""
-    server = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                              text=True)
-    return server, server.stdout.readline().strip()
+    log = os.path.join(work, os.path.basename(command[0]) + ".log")
+    try:
+        with open(log, "w") as messages:
+            server = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=messages,
+                                      text=True)
+    except FileNotFoundError as error:
+        sys.exit(f"measure.py: {error}")
+    address = server.stdout.readline().strip()
+    if not address:
+        server.kill()
+        server.wait()
+        with open(log) as messages:
+            sys.exit(f"measure.py: {command[0]} did not start:\n{messages.read()}")
+    return server, address
 
 
 def to_first_window(program, env):
     """ns from just before the start to the window mapped, and to it painted with the
     event loop idle; peak RSS KiB."""
     started = time.monotonic_ns()
-    out = subprocess.run([driver(program)], env=env, cwd=work, capture_output=True,
-                         text=True, check=True).stdout.split()
+    out = run([driver(program)], env=env, cwd=work).stdout.split()
     return int(out[0]) - started, int(out[1]) - started, int(out[2])
 
 
@@ -57,8 +80,7 @@ def from_terminal(command, env):
     window for the tool. Its standard output."""
     master, slave = os.openpty()
     try:
-        return subprocess.run(command, env=env, cwd=work, capture_output=True, text=True,
-                              check=True, start_new_session=True,
+        return run(command, env=env, cwd=work, start_new_session=True,
                               preexec_fn=lambda: fcntl.ioctl(slave, termios.TIOCSCTTY, 0)).stdout
     finally:
         os.close(master)
@@ -92,7 +114,7 @@ tools = tool_folder()
 env = dict(offscreen, STAMP_FILE=stamps, PATH=tools + ":/usr/local/bin:/usr/bin:/bin")
 runs = 60
 ours = [int(x) for x in from_terminal([driver("handover"), "handover", str(runs)], env).split()]
-floor = [int(x) for x in subprocess.run([driver("spawn_floor"),
+floor = [int(x) for x in run([driver("spawn_floor"),
                                          os.path.join(tools, "pyinstaller"), str(runs)],
                                         env=env, cwd=work, capture_output=True, text=True,
                                         check=True).stdout.split()]
@@ -144,7 +166,7 @@ row("first mapped window on Xvfb", f"{ours_t:.1f} ms", f"{text_t:.1f} ms",
 
 # 6. Size.
 stripped = os.path.join(work, "marvane.stripped")
-subprocess.run(["strip", "-o", stripped, os.path.join(build, "marvane")], check=True)
+run(["strip", "-o", stripped, os.path.join(build, "marvane")])
 row("program size, stripped", f"{os.path.getsize(stripped) / 1024:.1f} KiB", "-", "-", "-",
     None)
 
@@ -158,4 +180,3 @@ for name, ours, floor, ratio, target, holds, bare, bare_ratio, note in rows:
           f"{bare:>10} {bare_ratio:>7}  {note}")
 judged = [r for r in rows if r[5] is not None]
 print(f"{sum(1 for r in judged if r[5])} of {len(judged)} targets hold")
-shutil.rmtree(work, ignore_errors=True)

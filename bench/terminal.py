@@ -4,7 +4,7 @@ for the tool: the hand-over (from just before the click to the tool's own first 
 with no controlling terminal, through each terminal, against the same press from a
 terminal, interleaved in one run on an Xvfb display of its own. Medians in ms.
 
-Usage: terminal.py BUILD_DIR [ROUNDS] [TERMINAL]...  (a build with -DBUILD_BENCHMARKS=ON)
+Usage: terminal.py BUILD_DIR [ROUNDS] [TERMINAL]...  (a build; its bench/ holds the drivers)
 """
 import fcntl
 import os
