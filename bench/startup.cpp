@@ -1,8 +1,9 @@
 // Start-up driver: shows the window and, once it is exposed (mapped) and the event
 // loop has gone idle after painting it, quits. Prints the monotonic clock (ns) at both
 // moments and the peak resident set (KiB).
-// Built three times: with the program's window; with FLOOR as a bare 500 x 400
-// QWidget; with TEXTFLOOR as that QWidget with the window's texts on one QLabel.
+// Built three times: with the program's window, after what the program does before it
+// (the locale, the translation); with FLOOR as a bare 500 x 400 QWidget; with TEXTFLOOR
+// as that QWidget with the window's texts on one QLabel.
 #include <QApplication>
 #include <QTimer>
 #include <QWindow>
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QWidget>
 #else
+#include "language/language.h"
+#include "language/localeencoding.h"
 #include "run/sessionbus.h"
 #include "window/window.h"
 #endif
@@ -49,9 +52,15 @@ protected:
 int main(int argc, char *argv[])
 {
 #if !defined(FLOOR) && !defined(TEXTFLOOR)
-    avoidSilentSessionBus(); // as the program starts
+    // As the program starts.
+    useUtf8ForTheCLocale();
+    avoidSilentSessionBus();
 #endif
     QApplication app(argc, argv);
+#if !defined(FLOOR) && !defined(TEXTFLOOR)
+    installTranslation();
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.marvane"));
+#endif
 #if defined(FLOOR) || defined(TEXTFLOOR)
     QWidget window;
     window.setFixedSize(500, 400);

@@ -1,6 +1,7 @@
 #include "window/textscale.h"
 
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -21,6 +22,14 @@ qreal textScale(qreal fontRatio, const QSizeF &base, const QSizeF &available)
 
 qreal fontScale(const QFont &font)
 {
+    // The font's own face at the default's size: loaded anew at that size, the font would
+    // be matched again by the font database, 2 % of the start-up, for the same height. An
+    // engine that cannot resize its face is measured as a font.
+    QRawFont face = QRawFont::fromFont(font);
+    const qreal height = face.ascent() + face.descent();
+    face.setPixelSize(12);
+    if (face.isValid() && height > 0 && face.ascent() + face.descent() > 0)
+        return height / (face.ascent() + face.descent());
     QFont reference = font;
     reference.setPixelSize(12);
     return QFontMetricsF(font).height() / QFontMetricsF(reference).height();
