@@ -707,6 +707,33 @@ inline bool makeManagedEnvironment(const QString &manager, const QString &folder
     return true;
 }
 
+// Pipenv's project without a Pipfile, as `pipenv install` writes it: [project],
+// [dependency-groups] and [tool.pipenv]; or, with `lockOnly`, the first two alone, which
+// only the pylock.toml that Pipenv locked it into (pipenvLock) marks as Pipenv's.
+inline QByteArray pipenvPyproject(const QString &name, bool lockOnly = false)
+{
+    const QByteArray version = managedPythonVersion().toUtf8();
+    const QByteArray standard = "[project]\nname = \"" + name.toUtf8() +
+                                "\"\nversion = \"0.1.0\"\nrequires-python = \">=" + version +
+                                "\"\ndependencies = []\n\n[dependency-groups]\ndev = []\n";
+    if (lockOnly)
+        return standard;
+    return standard +
+           "\n[[tool.pipenv.source]]\nurl = \"https://pypi.org/simple\"\n"
+           "verify_ssl = true\nname = \"pypi\"\n\n[tool.pipenv.requires]\n"
+           "python_version = \"" +
+           version + "\"\n";
+}
+
+// The pylock.toml that Pipenv writes for a project with no packages.
+inline QByteArray pipenvLock()
+{
+    return "lock-version = \"1.0\"\nrequires-python = \">=" + managedPythonVersion().toUtf8() +
+           "\"\ndependency-groups = [\"dev\"]\ndefault-groups = [\"default\"]\n"
+           "created-by = \"pipenv\"\npackages = []\n\n[tool.pipenv]\n"
+           "generated_from = \"pyproject.toml\"\n";
+}
+
 inline QByteArray projectFile(const QString &manager, const QString &name)
 {
     if (manager == "pipenv")

@@ -83,7 +83,7 @@ void tst_EndToEnd::init()
     const QString row =
         tag.contains("the script's .venv") || tag.contains("will lack") ? "venv"
         : tag.contains("Poetry's environment")                          ? "poetry"
-        : QByteArray(QTest::currentTestFunction()) == "package" && tag.endsWith("'s environment")
+        : QByteArray(QTest::currentTestFunction()) == "package" && tag.contains("'s environment")
             ? "managers"
             : "rest";
     if (row != part)
@@ -121,6 +121,9 @@ void tst_EndToEnd::package_data()
     for (const char *manager : {"poetry", "pipenv", "hatch", "pdm"})
         QTest::newRow(qPrintable(QString("with %1's environment").arg(manager)))
             << false << false << QString(manager) << false;
+    // Pipenv's project as its 2027 releases make it: a pyproject.toml, no Pipfile.
+    QTest::newRow("with pipenv's environment, no Pipfile")
+        << false << false << "pipenv pyproject" << false;
     QTest::newRow("lacking six, with the project's .venv") << false << false << ".venv" << true;
     QTest::newRow("lacking six, the tool from pipx") << false << false << "pipx" << true;
     QTest::newRow("lacking six, with poetry's environment") << false << false << "poetry" << true;
@@ -199,7 +202,7 @@ void tst_EndToEnd::package()
         variables.set("PIP_FIND_LINKS", WHEELS_DIR "/linux");
         QProcess pipx;
         pipx.setProcessChannelMode(QProcess::MergedChannels);
-        pipx.start("pipx", {"install", "pyinstaller==6.22.3"});
+        pipx.start(PIPX_PROGRAM, {"install", "pyinstaller==6.22.3"});
         QVERIFY(pipx.waitForFinished(300000));
         QVERIFY2(pipx.exitCode() == 0, pipx.readAll().constData());
         // pipx 1.3 and later keep their home in ~/.local/share/pipx, older ones in ~/.local.
@@ -225,10 +228,13 @@ void tst_EndToEnd::package()
             // The manager makes it in a home of its own, where the press looks too.
             giveHome(variables, dir.filePath("manager"));
             const QString project = dir.filePath("源 文件");
+            const QString manager = environment.section(' ', 0, 0);
             QCOMPARE(writeFile(project + (environment == "pipenv" ? "/Pipfile" : "/pyproject.toml"),
-                               projectFile(environment, "greeting")),
+                               environment == "pipenv pyproject"
+                                   ? pipenvPyproject("greeting")
+                                   : projectFile(environment, "greeting")),
                      QString());
-            QVERIFY(makeManagedEnvironment(environment, project, &made));
+            QVERIFY(makeManagedEnvironment(manager, project, &made));
             QVERIFY2(!made.startsWith(project), qPrintable(made));
         }
         const QString failed = installProjectPackages(

@@ -61,6 +61,8 @@ private slots:
     void projectFiles();
     void strangersProjectFiles_data();
     void strangersProjectFiles();
+    void pipenvVenvFile_data();
+    void pipenvVenvFile();
     void poetryPythons_data();
     void poetryPythons();
 #ifdef Q_OS_WIN
@@ -135,7 +137,9 @@ void tst_Paths::init()
     const QString manager = QString::fromUtf8(QTest::currentDataTag()).section(',', 0, 0);
     QString row = "other";
     if (function == "managerEnvironment")
-        row = manager;
+        row = QString(manager).replace(' ', '-');
+    else if (function == "pipenvVenvFile")
+        row = "pipenv-files";
     else if (function == "poetryPythons" || (function == "projectFiles" && manager == "poetry"))
         row = "poetry-files";
     if (row != part)
@@ -925,6 +929,9 @@ void tst_Paths::managerEnvironment_data()
     QTest::addColumn<QString>("folder"); // the project, from the row's folder; link/ leads to real/
     QTest::addColumn<QString>("name");   // the project's name, for Poetry and Hatch
     QTest::addColumn<QString>("setting"); // what the row changes of the managers' defaults
+    // The file that makes it a project: empty for the manager's own, else Pipenv's
+    // "pyproject.toml" or "pylock.toml" (a standard pyproject.toml with Pipenv's lock).
+    QTest::addColumn<QString>("layout");
 
     const struct
     {
@@ -940,35 +947,50 @@ void tst_Paths::managerEnvironment_data()
         {"long names", "很长的项目名字很长的项目名字很长的项目名字很长的项目名字很长的项目名字😀😀😀",
          "a-very-long-project-name-well-past-forty-two-characters"},
     };
-    for (const char *manager : {"poetry", "pipenv", "hatch", "pdm"})
+    // Pipenv's projects as its releases before 2027 made them, with a Pipfile, and as
+    // 2027 makes them, without.
+    const struct
+    {
+        const char *tag;
+        const char *manager;
+        const char *layout;
+    } managers[] = {{"poetry", "poetry", ""},
+                    {"pipenv", "pipenv", ""},
+                    {"pipenv pyproject", "pipenv", "pyproject.toml"},
+                    {"hatch", "hatch", ""},
+                    {"pdm", "pdm", ""}};
+    for (const auto &manager : managers)
         for (const auto &folder : folders) {
 #ifdef Q_OS_WIN
             // A Windows link is a shortcut file, which no path goes through.
             if (QByteArray(folder.folder).startsWith("link/"))
                 continue;
 #endif
-            QTest::newRow(qPrintable(QString(manager) + ", " + folder.tag))
-                << manager << folder.folder << folder.name << QString();
+            QTest::newRow(qPrintable(QString(manager.tag) + ", " + folder.tag))
+                << manager.manager << folder.folder << folder.name << QString() << manager.layout;
         }
     const struct
     {
         const char *tag;
         const char *manager;
         const char *setting;
+        const char *layout;
     } settings[] = {
-        {"poetry, virtualenvs.path", "poetry", "virtualenvs.path"},
-        {"poetry, POETRY_VIRTUALENVS_PATH", "poetry", "POETRY_VIRTUALENVS_PATH"},
-        {"poetry, in the project", "poetry", "in-project"},
-        {"pipenv, WORKON_HOME", "pipenv", "WORKON_HOME"},
-        {"pipenv, a .venv file", "pipenv", ".venv file"},
-        {"hatch, HATCH_DATA_DIR", "hatch", "HATCH_DATA_DIR"},
-        {"hatch, path in the project", "hatch", "path"},
-        {"pdm, venv.location", "pdm", "venv.location"},
-        {"pdm, no .pdm-python", "pdm", "no .pdm-python"},
+        {"poetry, virtualenvs.path", "poetry", "virtualenvs.path", ""},
+        {"poetry, POETRY_VIRTUALENVS_PATH", "poetry", "POETRY_VIRTUALENVS_PATH", ""},
+        {"poetry, in the project", "poetry", "in-project", ""},
+        {"pipenv, WORKON_HOME", "pipenv", "WORKON_HOME", ""},
+        {"pipenv, a .venv file", "pipenv", ".venv file", ""},
+        {"pipenv pyproject, WORKON_HOME", "pipenv", "WORKON_HOME", "pyproject.toml"},
+        {"pipenv pyproject, marked by Pipenv's pylock.toml alone", "pipenv", "", "pylock.toml"},
+        {"hatch, HATCH_DATA_DIR", "hatch", "HATCH_DATA_DIR", ""},
+        {"hatch, path in the project", "hatch", "path", ""},
+        {"pdm, venv.location", "pdm", "venv.location", ""},
+        {"pdm, no .pdm-python", "pdm", "no .pdm-python", ""},
     };
     for (const auto &setting : settings)
         QTest::newRow(setting.tag) << QString(setting.manager) << "proj"
-                                   << "proj" << QString(setting.setting);
+                                   << "proj" << QString(setting.setting) << QString(setting.layout);
 }
 
 void tst_Paths::managerEnvironment()
@@ -977,6 +999,7 @@ void tst_Paths::managerEnvironment()
     QFETCH(QString, folder);
     QFETCH(QString, name);
     QFETCH(QString, setting);
+    QFETCH(QString, layout);
     if (!missingManagers().isEmpty())
         QSKIP("needs the project managers, named at the start");
     QTemporaryDir dir;
@@ -994,10 +1017,18 @@ void tst_Paths::managerEnvironment()
         QVERIFY(QFile::link(root + "/real", root + "/link"));
     }
     QVERIFY(QDir().mkpath(real + "/src"));
-    QCOMPARE(writeFile(real + (manager == "pipenv" ? "/Pipfile" : "/pyproject.toml"),
-                       projectFile(manager, name) +
-                           (setting == "path" ? "path = \".hatch-env\"\n" : "")),
-             QString());
+    if (!layout.isEmpty()) {
+        QCOMPARE(
+            writeFile(real + "/pyproject.toml", pipenvPyproject(name, layout == "pylock.toml")),
+            QString());
+        if (layout == "pylock.toml")
+            QCOMPARE(writeFile(real + "/pylock.toml", pipenvLock()), QString());
+    } else {
+        QCOMPARE(writeFile(real + (manager == "pipenv" ? "/Pipfile" : "/pyproject.toml"),
+                           projectFile(manager, name) +
+                               (setting == "path" ? "path = \".hatch-env\"\n" : "")),
+                 QString());
+    }
 
     if (setting == "virtualenvs.path")
         QVERIFY(runManager(manager, project, {"config", "virtualenvs.path", root + "/envs"}));
@@ -1048,11 +1079,25 @@ void tst_Paths::managerEnvironment()
         QVERIFY2(
             line.contains("running in the project's folder " + QDir::toNativeSeparators(project)),
             qPrintable(line));
-        const char *command = manager == "poetry"   ? "poetry add --group dev pyinstaller"
-                              : manager == "pipenv" ? "pipenv install --dev pyinstaller"
-                              : manager == "pdm"    ? "pdm add -d pyinstaller"
-                                                    : "hatch run pyinstaller --version";
+        // Pipenv 2027 refuses --dev for a pyproject.toml's: its development group is named.
+        const char *command = manager == "poetry" ? "poetry add --group dev pyinstaller"
+                              : manager == "pipenv"
+                                  ? (layout.isEmpty() ? "pipenv install --dev pyinstaller"
+                                                      : "pipenv install --group dev pyinstaller")
+                              : manager == "pdm" ? "pdm add -d pyinstaller"
+                                                 : "hatch run pyinstaller --version";
         QVERIFY2(line.endsWith(command), qPrintable(line));
+    }
+
+    // Pipenv names it in the .venv file that it writes into the project, and without that
+    // file by its name rule.
+    if (manager == "pipenv" && setting != ".venv file") {
+        QVERIFY2(QFile::remove(real + "/.venv"), "Pipenv wrote no .venv file");
+        QString again;
+        QVERIFY(runManager(manager, project, {"--venv"}, &again));
+        QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(again)), named);
+        QCOMPARE(managerRule(manager, project), named);
+        QCOMPARE(scriptEnvironment(project + "/src/main.py").folder, named);
     }
 
 #ifndef Q_OS_WIN
@@ -1098,8 +1143,9 @@ void tst_Paths::projectFiles_data()
         const char *manager;
         const char *file;
     } files[] = {
-        {"hatch", "pyproject.toml"}, {"hatch", "hatch.toml"},     {"poetry", "pyproject.toml"},
-        {"poetry", "poetry.toml"},   {"poetry", "~/config.toml"}, {"poetry", "~/envs.toml"},
+        {"hatch", "pyproject.toml"},  {"hatch", "hatch.toml"},     {"poetry", "pyproject.toml"},
+        {"poetry", "poetry.toml"},    {"poetry", "~/config.toml"}, {"poetry", "~/envs.toml"},
+        {"pipenv", "pyproject.toml"}, {"pipenv", "pylock.toml"},
     };
     for (const auto &file : files)
         for (const auto &content : contents)
@@ -1271,13 +1317,25 @@ void tst_Paths::projectFiles()
         file.startsWith("~/") ? root + "/config/" + file.mid(2) : project + '/' + file;
 
     // Sound files first, which give the environment.
-    for (const QString &left : {project + "/pyproject.toml", project + "/hatch.toml",
-                                project + "/poetry.toml", root + "/config/config.toml"}) {
+    for (const QString &left :
+         {project + "/pyproject.toml", project + "/hatch.toml", project + "/poetry.toml",
+          root + "/config/config.toml", project + "/pylock.toml"}) {
         if (QFileInfo(left).isDir())
             QVERIFY(QDir(left).removeRecursively());
         QFile::remove(left);
     }
-    QCOMPARE(writeFile(project + "/pyproject.toml", projectFile(manager, "proj")), QString());
+    if (manager == "pipenv") {
+        // Pipenv's pyproject.toml, or a standard one with Pipenv's lock, and the .venv file
+        // that names its environment.
+        const bool lock = file == "pylock.toml";
+        QCOMPARE(writeFile(project + "/pyproject.toml", pipenvPyproject("proj", lock)), QString());
+        if (lock)
+            QCOMPARE(writeFile(project + "/pylock.toml", pipenvLock()), QString());
+        QFile::remove(project + "/.venv");
+        QCOMPARE(writeFile(project + "/.venv", (root + "/envs/proj\n").toUtf8()), QString());
+    } else {
+        QCOMPARE(writeFile(project + "/pyproject.toml", projectFile(manager, "proj")), QString());
+    }
     if (manager == "poetry")
         QCOMPARE(poetryProject(variables), project);
     auto rule = [&] { return managerRule(manager, project); };
@@ -1301,6 +1359,133 @@ void tst_Paths::projectFiles()
     QCOMPARE(rule(), QString());
     QCOMPARE(scriptEnvironment(project + "/main.py").folder, QString());
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+}
+
+void tst_Paths::pipenvVenvFile_data()
+{
+    // The project's .venv file, with {root} for the row's folder; what it is: "file", or
+    // "link" (a link to a file of that content in other/), "stranger" (a file of another
+    // user's), "strangerlink" (another user's link to a file of the user's), "fifo".
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    // The environment that it names, from the row's folder, or none; other/x,
+    // proj/envs/a, proj/local and workon/named (WORKON_HOME's) are environments.
+    QTest::addColumn<QString>("environment");
+    // The line that refuses the file, {file} its path, {owner} its owner.
+    QTest::addColumn<QString>("passedOver");
+
+    const QByteArray absolute = "{root}/other/x";
+    QTest::newRow("a path and a line break, as Pipenv writes it") << "file" << absolute + "\n"
+                                                                  << "other/x" << QString();
+    QTest::newRow("no line break") << "file" << absolute << "other/x" << QString();
+    QTest::newRow("a Windows line break") << "file" << absolute + "\r\n"
+                                          << "other/x" << QString();
+    QTest::newRow("a path from the project")
+        << "file" << QByteArray("envs/a\n") << "proj/envs/a" << QString();
+    QTest::newRow("a bare name: in Pipenv's home")
+        << "file" << QByteArray("named\n") << "workon/named" << QString();
+    QTest::newRow("a bare name of an environment in the project")
+        << "file" << QByteArray("local\n") << "proj/local" << QString();
+    // Pipenv refuses these, and makes no environment of its own instead.
+    QTest::newRow("empty") << "file" << QByteArray() << QString() << QString();
+    QTest::newRow("a line break alone") << "file" << QByteArray("\n") << QString() << QString();
+    QTest::newRow("spaces alone") << "file" << QByteArray("   \n") << QString() << QString();
+    QTest::newRow("two lines") << "file" << absolute + "\n" + absolute + "\n"
+                               << QString() << QString();
+    QTest::newRow("a byte-order mark") << "file"
+                                       << "\xef\xbb\xbf" + absolute + "\n"
+                                       << QString() << QString();
+    QTest::newRow("not UTF-8") << "file" << QByteArray("{root}/other/\xff\n") << QString()
+                               << QString();
+    QTest::newRow("a NUL") << "file" << absolute + QByteArray(1, '\0') + "\n"
+                           << QString() << QString();
+    QTest::newRow("another user's file")
+        << "stranger" << absolute + "\n"
+        << QString()
+        << "marvane: passed over Pipenv's .venv file {file}, owned by {owner}: it belongs to "
+           "{owner}, neither you nor the system";
+#ifndef Q_OS_WIN
+    // Read from the folder of the file that it leads to, as Pipenv reads it.
+    QTest::newRow("the user's link to a file elsewhere")
+        << "link" << QByteArray("x\n") << "other/x" << QString();
+    // The walk judges a .venv link as the project's own environment, and says so once.
+    QTest::newRow("another user's link to a file of the user's")
+        << "strangerlink" << absolute + "\n"
+        << QString()
+        << "marvane: passed over the environment {file}: a link made by " + strangerName() +
+               ", who may point it elsewhere at any time";
+    QTest::newRow("a FIFO") << "fifo" << QByteArray() << QString() << QString();
+#endif
+}
+
+// The .venv file of a Pipenv project as the real Pipenv reads it, and as the user's own
+// or not.
+void tst_Paths::pipenvVenvFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, environment);
+    QFETCH(QString, passedOver);
+    if (!missingManagers().isEmpty())
+        QSKIP("needs the project managers, named at the start");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    ScopedVariables variables;
+    giveHome(variables, root);
+    variables.set("WORKON_HOME", QDir::toNativeSeparators(root + "/workon"));
+    const QString project = root + "/proj";
+    QVERIFY(QDir().mkpath(project));
+    QCOMPARE(writeFile(project + "/pyproject.toml", pipenvPyproject("proj")), QString());
+    // Environments as Pipenv knows them: pyvenv.cfg and the activation script.
+    const QDir top(root);
+    const QString activate = environmentProgramFolder() == "Scripts" ? "activate.bat" : "activate";
+    for (const char *made : {"other/x", "proj/envs/a", "proj/local", "workon/named"}) {
+        QVERIFY(makeEnvironment(top, made, "home = /usr/bin\n", false));
+        QCOMPARE(writeFile(top.filePath(QString(made) + "/" + environmentProgramFolder() + "/" +
+                                        activate),
+                           ""),
+                 QString());
+    }
+
+    content.replace("{root}", QDir::toNativeSeparators(root).toUtf8());
+    const QString file = project + "/.venv";
+    if (kind == "fifo") {
+#ifndef Q_OS_WIN
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+#endif
+    } else if (kind == "link" || kind == "strangerlink") {
+        QCOMPARE(writeFile(root + "/other/redirect", content), QString());
+        QVERIFY(QFile::link(root + "/other/redirect", file));
+    } else {
+        QCOMPARE(writeFile(file, content), QString());
+    }
+    if ((kind == "stranger" || kind == "strangerlink") && !handToStranger(file))
+        MARVANE_LACKS("needs root, the account marvane-stranger (tests/run makes it), and Linux "
+                      "or Wine");
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString expected = environment.isEmpty() ? QString() : root + "/" + environment;
+    QCOMPARE(managerRule("pipenv", project), expected);
+    QStringList lines;
+    QCOMPARE(scriptEnvironment(project + "/main.py", &lines).folder, expected);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+    if (passedOver.isEmpty()) {
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join("\n")));
+    } else {
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first(), passedOver.replace("{file}", QDir::toNativeSeparators(file))
+                                    .replace("{owner}", ownerName(file)));
+    }
+
+    // The real Pipenv names the same environment, or refuses the file too; it would read
+    // another user's, and wait on a FIFO.
+    if (kind == "file" || kind == "link") {
+        QString named;
+        const bool named_ = runManager("pipenv", project, {"--venv"}, &named);
+        QCOMPARE(named_ ? QDir::cleanPath(QDir::fromNativeSeparators(named)) : QString(), expected);
+    }
 }
 
 void tst_Paths::poetryPythons_data()

@@ -26,8 +26,10 @@ public:
     // there; none when the folder is no project of it, or when the manager keeps it in
     // the project's .venv (which the project's own kind finds first). The folder may not
     // exist. No manager is run: each rule computes it from the project's files, the
-    // manager's settings and the environment variables.
-    virtual QStringList environments(const QString &folder) const = 0;
+    // manager's settings and the environment variables. A file on the way that someone
+    // else could have written is not read, and adds its line to `passedOver`.
+    virtual QStringList environments(const QString &folder,
+                                     QStringList *passedOver = nullptr) const = 0;
     // How to install `packages` (the tool when it is "pyinstaller" alone) into
     // `environment`, kept for the project in `project`: the words that follow "install
     // the tool there" ("by running in the project's folder …: poetry add …", "with: …").
@@ -58,7 +60,7 @@ public:
     {
     }
     bool mayHoldProject(const QString &folder) const override;
-    QStringList environments(const QString &folder) const override;
+    QStringList environments(const QString &folder, QStringList *passedOver) const override;
     QString installAdvice(const QString &environment, const QString &project,
                           const QStringList &packages) const override;
 

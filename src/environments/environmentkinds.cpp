@@ -49,7 +49,7 @@ bool ManagerKind::mayHoldProject(const QString &folder) const
     return QFileInfo::exists(QDir(folder).filePath(QLatin1String(projectFile)));
 }
 
-QStringList ManagerKind::environments(const QString &folder) const
+QStringList ManagerKind::environments(const QString &folder, QStringList *) const
 {
     const QString environment = rule(folder);
     return environment.isEmpty() ? QStringList() : QStringList(environment);

@@ -67,7 +67,7 @@ public:
         return QFileInfo::exists(joined(folder, QStringLiteral("pyproject.toml"))) ||
                QFileInfo::exists(joined(folder, QStringLiteral("hatch.toml")));
     }
-    QStringList environments(const QString &folder) const override
+    QStringList environments(const QString &folder, QStringList *) const override
     {
         const QString environment = hatchEnvironment(folder);
         return environment.isEmpty() ? QStringList() : QStringList(environment);

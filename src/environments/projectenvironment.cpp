@@ -48,7 +48,8 @@ EnvironmentCheck checkEnvironment(const QString &environment)
         return result;
     };
     const TrustedPath folder = judged(environment);
-    if (folder.verdict != TrustedPath::Trusted)
+    // A link to a file, as Pipenv's .venv file may be, is no environment.
+    if (folder.verdict != TrustedPath::Trusted || !QFileInfo(folder.path).isDir())
         return check;
     owner = folder.owner;
     const TrustedPath config = judged(folder.path + QLatin1String("/pyvenv.cfg"), &folder);
@@ -83,7 +84,7 @@ ScriptEnvironment scriptEnvironment(const QString &script, QStringList *passedOv
             // Most folders are no project: one look for the kind's file, not its rule.
             if (!kind->mayHoldProject(folder))
                 continue;
-            for (const QString &environment : kind->environments(folder)) {
+            for (const QString &environment : kind->environments(folder, passedOver)) {
                 // Most folders have none: the bare existence check is the cheap one. A
                 // link is judged before anything behind it is looked at, where the system
                 // would refuse to follow it (fs.protected_symlinks) as where it would not.

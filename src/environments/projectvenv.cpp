@@ -34,7 +34,7 @@ class ProjectVenv : public EnvironmentKind
 public:
     constexpr ProjectVenv() : EnvironmentKind("venv", "") {}
     bool mayHoldProject(const QString &) const override { return true; }
-    QStringList environments(const QString &folder) const override
+    QStringList environments(const QString &folder, QStringList *) const override
     {
         return {QDir(folder).filePath(QStringLiteral(".venv")),
                 QDir(folder).filePath(QStringLiteral("venv"))};

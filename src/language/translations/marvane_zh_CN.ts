@@ -243,5 +243,21 @@
         <source>%1 and %2 more</source>
         <translation>%1 及另外 %2 个</translation>
     </message>
+    <message>
+        <source>marvane: passed over Pipenv&apos;s .venv file %1: %2</source>
+        <translation>marvane: 跳过了 Pipenv 的 .venv 文件 %1：它是%2</translation>
+    </message>
+    <message>
+        <source>marvane: passed over Pipenv&apos;s .venv file %1: %2 %3</source>
+        <translation>marvane: 跳过了 Pipenv 的 .venv 文件 %1：%2 %3</translation>
+    </message>
+    <message>
+        <source>marvane: passed over Pipenv&apos;s .venv file %1, owned by %2: it leads to %3, which %4</source>
+        <translation>marvane: 跳过了 Pipenv 的 .venv 文件 %1（属于 %2）：它指向 %3，而后者%4</translation>
+    </message>
+    <message>
+        <source>marvane: passed over Pipenv&apos;s .venv file %1, owned by %2: it %3</source>
+        <translation>marvane: 跳过了 Pipenv 的 .venv 文件 %1（属于 %2）：它%3</translation>
+    </message>
 </context>
 </TS>
