@@ -114,10 +114,8 @@ tools = tool_folder()
 env = dict(offscreen, STAMP_FILE=stamps, PATH=tools + ":/usr/local/bin:/usr/bin:/bin")
 runs = 60
 ours = [int(x) for x in from_terminal([driver("handover"), "handover", str(runs)], env).split()]
-floor = [int(x) for x in run([driver("spawn_floor"),
-                                         os.path.join(tools, "pyinstaller"), str(runs)],
-                                        env=env, cwd=work, capture_output=True, text=True,
-                                        check=True).stdout.split()]
+floor = [int(x) for x in run([driver("spawn_floor"), os.path.join(tools, "pyinstaller"),
+                              str(runs)], env=env, cwd=work).stdout.split()]
 ours_ms, floor_ms = statistics.median(ours) / 1e6, statistics.median(floor) / 1e6
 row("hand-over to the tool", f"{ours_ms:.3f} ms", f"{floor_ms:.3f} ms",
     f"+{ours_ms - floor_ms:.3f} ms", "<= floor + 2 ms", ours_ms <= floor_ms + 2,
