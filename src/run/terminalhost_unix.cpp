@@ -1,6 +1,8 @@
+#include "environments/trustedpath.h"
 #include "firstrun/firstrun.h"
 #include "language/language.h"
 #include "language/localeencoding.h"
+#include "lookup/accounthome.h"
 #include "run/runtool.h"
 #include "run/shownname.h"
 #include "run/terminalchoice.h"
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -111,6 +114,63 @@ static bool receiveFields(int fd, QList<QByteArray> *fields)
     return true;
 }
 
+// A folder of the user's own that no one else may enter: not a link, the user's, mode 0700.
+static bool isPrivateFolder(const struct stat &status)
+{
+    return S_ISDIR(status.st_mode) && status.st_uid == geteuid() && !(status.st_mode & 077);
+}
+
+// No one else may rename the folder or one on its way, so putting another in its place:
+// each is the user's or the system's, and only its owner may write to it, unless it is
+// sticky, as /tmp is.
+static bool keptByUser(const QByteArray &path)
+{
+    char *real = realpath(path.constData(), nullptr);
+    QByteArray at(real ? real : "");
+    std::free(real);
+    while (!at.isEmpty()) {
+        struct stat status;
+        if (lstat(at.constData(), &status) != 0 ||
+            (status.st_uid != geteuid() && status.st_uid != 0) ||
+            ((status.st_mode & (S_IWGRP | S_IWOTH)) && !(status.st_mode & S_ISVTX)))
+            return false;
+        if (at == "/")
+            return true;
+        const int slash = at.lastIndexOf('/');
+        at.truncate(slash > 0 ? slash : 1);
+    }
+    return false;
+}
+
+// A folder in which only the user can make names, for the hand-over's folders: the
+// session's runtime folder when it is the user's own, else one in the user's cache. Not
+// so where XDG_RUNTIME_DIR is another user's, as after su, and the home has no cache of
+// the user's own: empty then.
+static QByteArray privateBase()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat status;
+    if (runtime.startsWith('/') && lstat(runtime.constData(), &status) == 0 &&
+        isPrivateFolder(status))
+        return runtime;
+    QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    if (!cache.startsWith('/')) {
+        const QString home = qEnvironmentVariableIsEmpty("HOME") ? accountHome() : QDir::homePath();
+        if (home.isEmpty())
+            return QByteArray();
+        cache = QFile::encodeName(home) + "/.cache";
+    }
+    const QByteArray base = cache + "/marvane/terminal";
+    for (const QByteArray &folder : {cache, cache + "/marvane", base})
+        mkdir(folder.constData(), 0700);
+    // No one else may rename it, nor any folder on the way, nor point a link on the way.
+    return lstat(base.constData(), &status) == 0 && isPrivateFolder(status) &&
+                   judgePath(QFile::decodeName(base)).verdict == TrustedPath::Trusted &&
+                   keptByUser(base)
+               ? base
+               : QByteArray();
+}
+
 namespace {
 // A folder of the user's alone, with the socket that the host connects to.
 class HandOver
@@ -118,15 +178,11 @@ class HandOver
 public:
     bool open()
     {
-        QByteArray base = qgetenv("XDG_RUNTIME_DIR");
-        struct stat status;
-        if (base.isEmpty() || base[0] != '/' || stat(base.constData(), &status) != 0 ||
-            !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
-            base = QFile::encodeName(QDir::tempPath());
-        QByteArray name = base + "/marvane-XXXXXX";
-        // A socket's name must fit its address.
-        if (name.size() + 8 >= int(sizeof(sockaddr_un::sun_path)))
-            name = "/tmp/marvane-XXXXXX";
+        QByteArray base = privateBase();
+        shared = base.isEmpty();
+        // In a shared folder, such as /tmp, a name once freed could be taken by another
+        // user, and a late host would find theirs: there the folder is kept (see below).
+        QByteArray name = (shared ? QByteArray("/tmp") : base) + "/marvane-XXXXXX";
         if (!mkdtemp(name.data()))
             return false;
         folder = name;
@@ -134,16 +190,29 @@ public:
         listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
-        return listener >= 0 &&
-               bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-               listen(listener, 1) == 0;
+        // A long path is bound through the folder's descriptor, as the address holds little.
+        QByteArray bound = socketPath;
+        const int held = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (bound.size() >= int(sizeof address.sun_path))
+            bound = "/proc/self/fd/" + QByteArray::number(held) + "/run";
+        std::memcpy(address.sun_path, bound.constData(),
+                    size_t(qMin(bound.size(), int(sizeof address.sun_path) - 1)));
+        const bool listening =
+            listener >= 0 &&
+            bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+            listen(listener, 1) == 0;
+        if (held >= 0)
+            close(held);
+        return listening;
     }
     ~HandOver()
     {
         if (listener >= 0)
             close(listener);
-        if (!folder.isEmpty()) {
+        // A host that comes late finds the folder gone, where no one else can make it
+        // again, or, in a shared folder, the window's own folder with a socket that no
+        // one listens on: either way it says that the window is gone, and runs nothing.
+        if (!folder.isEmpty() && !(shared && hostMayCome)) {
             unlink(socketPath.constData());
             rmdir(folder.constData());
         }
@@ -152,6 +221,8 @@ public:
     QByteArray folder;
     QByteArray socketPath;
     int listener = -1;
+    bool shared = false;
+    bool hostMayCome = false; // a terminal was started, and its host has not come
 };
 } // namespace
 
@@ -234,6 +305,7 @@ static bool runInHost(const QList<QByteArray> &fields, QString *why)
                    .arg(shownPath(command.first()), terminal->errorString());
         return false;
     }
+    handOver.hostMayCome = true;
     // The window keeps answering while the terminal starts and while the tool runs.
     int connection = -1;
     QElapsedTimer waited;
@@ -255,6 +327,7 @@ static bool runInHost(const QList<QByteArray> &fields, QString *why)
         }
         connection = accept4(handOver.listener, nullptr, nullptr, SOCK_CLOEXEC);
     }
+    handOver.hostMayCome = false;
     // The folder is the user's alone; the host must be the user's too.
     ucred peer{};
     socklen_t size = sizeof peer;
@@ -390,22 +463,96 @@ static int runTool(const QList<QByteArray> &fields, int *startError)
     return status;
 }
 
+static QString accountOf(uid_t uid)
+{
+    const passwd *account = getpwuid(uid);
+    return account ? QFile::decodeName(account->pw_name)
+                   : QLatin1String("uid ") + QString::number(uid);
+}
+
+// Connects to the window's socket at `path`, which the terminal's command line names, and
+// which anyone may read there: only when it lies in a folder of the user's own that no
+// one else may enter, reached without a link, and the user's program listens on it.
+// Otherwise -1, and `why` says what was not the user's own, or is empty when nothing is
+// there (the window is gone).
+static int connectToWindow(const QByteArray &path, QString *why)
+{
+    const int slash = path.lastIndexOf('/');
+    const QByteArray folderPath = slash > 0 ? path.left(slash) : QByteArray("/");
+    const QByteArray name = path.mid(slash + 1);
+    // The folder is judged as opened, and the socket reached through what was judged.
+    const int folder =
+        open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        const int error = errno;
+        struct stat entry;
+        if (error == ENOENT)
+            return -1;
+        if (lstat(folderPath.constData(), &entry) == 0 && S_ISLNK(entry.st_mode))
+            *why = QCoreApplication::translate("marvane", "its folder is a link");
+        else if (lstat(folderPath.constData(), &entry) == 0 && entry.st_uid != geteuid())
+            *why = QCoreApplication::translate("marvane", "its folder belongs to %1")
+                       .arg(shownName(accountOf(entry.st_uid)));
+        else
+            *why = QString::fromLocal8Bit(std::strerror(error));
+        return -1;
+    }
+    struct stat status;
+    if (fstat(folder, &status) != 0)
+        status.st_uid = uid_t(-1);
+    const auto closeFolder = qScopeGuard([folder] { close(folder); });
+    if (status.st_uid != geteuid()) {
+        *why = QCoreApplication::translate("marvane", "its folder belongs to %1")
+                   .arg(shownName(accountOf(status.st_uid)));
+        return -1;
+    }
+    if (!S_ISDIR(status.st_mode) || (status.st_mode & 077)) {
+        *why = QCoreApplication::translate("marvane", "others may enter its folder");
+        return -1;
+    }
+    if (name.isEmpty() || name.size() >= int(sizeof(sockaddr_un::sun_path)) || fchdir(folder) != 0)
+        return -1;
+    const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (connection < 0 ||
+        ::connect(connection, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        if (connection >= 0)
+            close(connection);
+        return -1;
+    }
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        peer.uid != geteuid()) {
+        *why = QCoreApplication::translate("marvane", "a program of %1's listens on it")
+                   .arg(shownName(accountOf(peer.uid)));
+        close(connection);
+        return -1;
+    }
+    return connection;
+}
+
 int terminalHostMain(int argc, char *argv[])
 {
     // The terminal's encoding is its locale's; the language is the run's.
     QCoreApplication application(argc, argv);
-    const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, argv[2], sizeof address.sun_path - 1);
+    QString notOwn;
+    const int connection = connectToWindow(QByteArray(argv[2]), &notOwn);
     QList<QByteArray> fields;
-    if (connection < 0 ||
-        ::connect(connection, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        !receiveFields(connection, &fields) || fields.size() < 2) {
+    if (connection < 0 || !receiveFields(connection, &fields) || fields.size() < 2) {
         installTranslation();
-        show(QCoreApplication::translate("marvane",
-                                         "marvane: the window that asked for this run is gone; "
-                                         "press Enter to close this window."));
+        if (!notOwn.isEmpty())
+            show(QCoreApplication::translate("marvane",
+                                             "marvane: the socket %1 that this window was to "
+                                             "take its run from is not your own (%2): nothing "
+                                             "was run; press Enter to close this window.")
+                     .arg(shownName(QFile::decodeName(argv[2])), notOwn));
+        else
+            show(QCoreApplication::translate("marvane",
+                                             "marvane: the window that asked for this run is "
+                                             "gone; press Enter to close this window."));
         waitForEnter();
         return 1;
     }

@@ -259,5 +259,25 @@
         <source>marvane: passed over Pipenv&apos;s .venv file %1, owned by %2: it %3</source>
         <translation>marvane: 跳过了 Pipenv 的 .venv 文件 %1（属于 %2）：它%3</translation>
     </message>
+    <message>
+        <source>its folder is a link</source>
+        <translation>它的文件夹是一个链接</translation>
+    </message>
+    <message>
+        <source>its folder belongs to %1</source>
+        <translation>它的文件夹属于 %1</translation>
+    </message>
+    <message>
+        <source>others may enter its folder</source>
+        <translation>其他用户可以进入它的文件夹</translation>
+    </message>
+    <message>
+        <source>a program of %1&apos;s listens on it</source>
+        <translation>在它上面监听的是 %1 的程序</translation>
+    </message>
+    <message>
+        <source>marvane: the socket %1 that this window was to take its run from is not your own (%2): nothing was run; press Enter to close this window.</source>
+        <translation>marvane: 此窗口本应从套接字 %1 取得这次运行，但它不是你自己的（%2）：什么也没有运行；按 Enter 键关闭此窗口。</translation>
+    </message>
 </context>
 </TS>
