@@ -1,6 +1,7 @@
 #include "environments/projectenvironment.h"
 #include "environments/trustedpath.h"
 #include "lookup/findtool.h"
+#include "run/shownname.h"
 #include "support.h"
 #include "window/arguments.h"
 #include "window/boxpaths.h"
@@ -1703,62 +1704,133 @@ void tst_Paths::judgeAccess_data()
 
 void tst_Paths::accessFix_data()
 {
+    // The folder's name; how the line has it done: "console" for the command in any cmd,
+    // "cmd /v:off" for it in a cmd with delayed expansion off, "Explorer" for no command;
+    // whether the command names it with \\?\.
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("exact");
 
-    QTest::newRow("plain") << "dev";
-    QTest::newRow("spaces") << "my projects";
-    QTest::newRow("ampersand and parentheses") << "R&D (old)";
-    QTest::newRow("a percent sign") << "100%";
-    QTest::newRow("a variable's name between percent signs") << "%PATH%";
-    QTest::newRow("caret, bang, semicolon, comma") << "a^b!c;d,e=f";
-    QTest::newRow("Chinese") << QString::fromUtf8("项目 文件");
-    QTest::newRow("all of them") << QString::fromUtf8("项目 & %USERNAME% ^(1)");
+    QTest::newRow("plain") << "dev"
+                           << "console" << false;
+    QTest::newRow("spaces") << "my projects"
+                            << "console" << false;
+    QTest::newRow("ampersand and parentheses") << "R&D (old)"
+                                               << "console" << false;
+    QTest::newRow("a percent sign") << "100%"
+                                    << "console" << false;
+    QTest::newRow("a variable's name between percent signs") << "%PATH%"
+                                                             << "console" << false;
+    QTest::newRow("caret, semicolon, comma") << "a^b;d,e=f"
+                                             << "console" << false;
+    QTest::newRow("Chinese") << QString::fromUtf8("项目 文件") << "console" << false;
+    QTest::newRow("all of them") << QString::fromUtf8("项目 & %USERNAME% ^(1)") << "console"
+                                 << false;
+    // With delayed expansion on, cmd would read !OS! as the variable's value, even in quotes.
+    QTest::newRow("a bang") << "a^b!c;d,e=f"
+                            << "cmd /v:off" << false;
+    QTest::newRow("a variable's name between bangs") << "x !OS! ^& %OS%"
+                                                     << "cmd /v:off" << false;
+    // Windows' path rules would take the space off, and name the folder "dev" beside it.
+    QTest::newRow("a space at the end") << "dev "
+                                        << "console" << true;
+    QTest::newRow("a space at the end and a bang") << "a!b "
+                                                   << "cmd /v:off" << true;
+    // A console shows neither as it is.
+    QTest::newRow("a right-to-left override") << QString::fromUtf8("dev\u202eyp.") + "x"
+                                              << "Explorer" << false;
+    QTest::newRow("a C1 control") << QString("dev") + QChar(0x9b) + "2K"
+                                  << "Explorer" << false;
+}
+
+// The folder that a path names under Windows' rules, by its file index, or 0.
+static quint64 fileIndex(const QString &path)
+{
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()),
+                                      FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    return known ? (quint64(info.nFileIndexHigh) << 32 | info.nFileIndexLow) : 0;
 }
 
 // A project below a folder that the broad groups may change, made by the user: the line
 // gives the command for that folder and nothing above it, and cmd hands the folder to
-// icacls exactly as it is named, whatever its name holds.
+// icacls exactly as it is named, whatever its name holds and whether cmd expands !NAME!.
 void tst_Paths::accessFix()
 {
     QFETCH(QString, name);
+    QFETCH(QString, form);
+    QFETCH(bool, exact);
 
     QTemporaryDir root;
     const QString folder = root.filePath(name);
+    const QString native = QDir::toNativeSeparators(folder);
+    // The folder by its exact name, and one named as Windows' rules would make it.
+    QVERIFY(
+        CreateDirectoryW(reinterpret_cast<const wchar_t *>(("\\\\?\\" + native).utf16()), nullptr));
+    QVERIFY(QDir().mkpath(root.filePath("dev")));
     const QString environment = folder + "/app/.venv";
     QVERIFY(QDir().mkpath(environment));
     QCOMPARE(writeFile(environment + "/pyvenv.cfg", "home = C:\\Python311\r\n"), QString());
-    QVERIFY(letEveryoneWrite(folder));
+    QVERIFY(letEveryoneWrite("\\\\?\\" + native));
     const QString line = checkEnvironment(environment).refusal;
-    const QString native = QDir::toNativeSeparators(folder);
-    const QString asked = "; to keep the other accounts out of it and have the environment "
-                          "taken, run in a console: ";
-    QVERIFY2(line.startsWith("marvane: passed over the environment " +
-                             QDir::toNativeSeparators(environment) + ": " + native +
-                             " lets Everyone delete or rename it or what it holds" + asked),
-             qPrintable(line));
-    const QString command = line.section(asked, 1);
+    const QString shown = shownPath(folder);
+    const QString start = "marvane: passed over the environment " + shownPath(environment) + ": " +
+                          shown + " lets Everyone delete or rename it or what it holds" +
+                          "; to keep the other accounts out of it and have the environment taken, ";
+    QVERIFY2(line.startsWith(start), qPrintable(line));
+    if (form == "Explorer") {
+        QVERIFY2(!line.contains("icacls"), qPrintable(line));
+        QVERIFY2(line.endsWith("open its Properties in Explorer, then Security, Advanced: disable "
+                               "inheritance, keeping the entries, give yourself Modify and remove "
+                               "Everyone, Authenticated Users, Users and INTERACTIVE (no command "
+                               "typed in a console can name it)"),
+                 qPrintable(line));
+        return;
+    }
+    const QString asked = form == "console" ? "run in a console: "
+                                            : "start cmd /d /v:off in a console and run there: ";
+    QVERIFY2(line.mid(start.size()).startsWith(asked), qPrintable(line));
+    const QString command = line.mid(start.size() + asked.size());
     QVERIFY(!command.contains('\n'));
     QCOMPARE(command.count("icacls "), 3);
 
-    // Each icacls of the line run by cmd as typed, the recorder in its place.
-    QTemporaryDir out;
-    qputenv("RECORDER_OUT", QFile::encodeName(out.path()));
+    // Each icacls of the line run by cmd as typed, the recorder in its place: with delayed
+    // expansion off, and, for a command meant for any cmd, on (as the registry's
+    // DelayedExpansion or cmd /v:on set it; Wine's cmd reads only the latter).
     const QString recorder = QDir::toNativeSeparators(RECORDER_PATH);
     QString typed = command;
     typed.replace("icacls ", "\"" + recorder + "\" ");
-    QProcess cmd;
-    cmd.setProgram("cmd.exe");
-    cmd.setNativeArguments("/d /s /c \"" + typed + "\"");
-    cmd.start();
-    QVERIFY(cmd.waitForFinished(60000));
-    qunsetenv("RECORDER_OUT");
-    QFile runs(out.filePath("runs"));
-    QVERIFY(runs.open(QIODevice::ReadOnly));
-    QCOMPARE(runs.readAll().count('\n'), 3);
-    // The last of them, as icacls would have read it.
-    QStringList expected{native,     "/remove:g", "*S-1-1-0", "*S-1-5-11", "*S-1-5-32-545",
-                         "*S-1-5-4", "/t",        "/c",       "/q"};
-    QCOMPARE(::recordedArguments(out.filePath("args")), expected);
+    const QString target = exact ? "\\\\?\\" + native : native;
+    for (const char *expansion : {"/v:off", "/v:on"}) {
+        if (form != "console" && expansion == QLatin1String("/v:on"))
+            continue;
+        QTemporaryDir out;
+        qputenv("RECORDER_OUT", QFile::encodeName(out.path()));
+        QProcess cmd;
+        cmd.setProgram("cmd.exe");
+        cmd.setNativeArguments(QString("/d %1 /s /c \"").arg(expansion) + typed + "\"");
+        cmd.start();
+        QVERIFY(cmd.waitForFinished(60000));
+        qunsetenv("RECORDER_OUT");
+        QFile runs(out.filePath("runs"));
+        QVERIFY(runs.open(QIODevice::ReadOnly));
+        QCOMPARE(runs.readAll().count('\n'), 3);
+        // The last of them, as icacls would have read it.
+        const QStringList expected{
+            target,     "/remove:g", "*S-1-1-0", "*S-1-5-11", "*S-1-5-32-545",
+            "*S-1-5-4", "/t",        "/c",       "/q"};
+        const QStringList recorded = ::recordedArguments(out.filePath("args"));
+        QCOMPARE(recorded, expected);
+        // That names the folder itself, not the one that Windows' rules make of its name.
+        QCOMPARE(fileIndex(recorded.first()), fileIndex("\\\\?\\" + native));
+        if (exact)
+            QVERIFY(fileIndex(recorded.first()) != fileIndex(native));
+    }
 }
 
 void tst_Paths::judgeAccess()

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <string>
+
 #include <aclapi.h>
 #include <sddl.h>
 #include <winioctl.h>
@@ -72,6 +74,29 @@ AccessVerdict judgeAccess(PSID owner, PACL list, PSID user, bool administrator, 
     return {};
 }
 
+QString exactPath(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.startsWith(QLatin1String("\\\\?\\")))
+        return native;
+    if (native.startsWith(QLatin1String("\\\\")))
+        return QLatin1String("\\\\?\\UNC\\") + native.mid(2);
+    if (native.size() < 3 || native.at(1) != QLatin1Char(':') || native.at(2) != QLatin1Char('\\'))
+        return native;
+    return QLatin1String("\\\\?\\") + native;
+}
+
+// Windows' path rules take a dot or a space from the end of a name, unless \\?\ turns
+// them off.
+static QString pathForCommand(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    for (const QString &name : native.split(QLatin1Char('\\')))
+        if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+            return exactPath(native);
+    return native;
+}
+
 QString cmdArgument(const QString &path)
 {
     // A piece in double quotes, which keep spaces, & and the like from cmd. Backslashes
@@ -94,13 +119,38 @@ QString cmdArgument(const QString &path)
 
 QString accessFixCommand(const QString &path, bool folder, const QString &userSid)
 {
-    const QString target = QStringLiteral("icacls ") + cmdArgument(path);
+    const QString target = QStringLiteral("icacls ") + cmdArgument(pathForCommand(path));
     // Authenticated Users' Modify, which was the user's share of it.
     const QString grant = folder ? QStringLiteral(":(OI)(CI)M") : QStringLiteral(":M");
     return target + QStringLiteral(" /inheritance:d && ") + target + QStringLiteral(" /grant *") +
            userSid + grant + QStringLiteral(" && ") + target +
            QStringLiteral(" /remove:g *S-1-1-0 *S-1-5-11 *S-1-5-32-545 *S-1-5-4") +
            (folder ? QStringLiteral(" /t /c /q") : QStringLiteral(" /c /q"));
+}
+
+QString accessFixAdvice(const QString &path, bool folder, const QString &userSid)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    // A console shows such a name otherwise than it is: nothing typed there names it.
+    if (shownName(native) != native)
+        return QCoreApplication::translate(
+            "marvane",
+            "to keep the other accounts out of it and have the environment taken, open its "
+            "Properties in Explorer, then Security, Advanced: disable inheritance, keeping the "
+            "entries, give yourself Modify and remove Everyone, Authenticated Users, Users and "
+            "INTERACTIVE (no command typed in a console can name it)");
+    const QString command = accessFixCommand(path, folder, userSid);
+    // With delayed expansion on (cmd /v:on, or the registry's DelayedExpansion), cmd takes
+    // a ! even inside quotes for a variable's; no quoting keeps it under both settings.
+    if (native.contains(QLatin1Char('!')))
+        return QCoreApplication::translate(
+                   "marvane", "to keep the other accounts out of it and have the environment "
+                              "taken, start cmd /d /v:off in a console and run there: %1")
+            .arg(command);
+    return QCoreApplication::translate(
+               "marvane", "to keep the other accounts out of it and have the environment taken, "
+                          "run in a console: %1")
+        .arg(command);
 }
 
 static QString sidText(PSID sid)
@@ -157,7 +207,7 @@ struct Security
 {
     explicit Security(const QString &path)
     {
-        const QString native = QDir::toNativeSeparators(path);
+        const QString native = exactPath(path);
         error =
             GetNamedSecurityInfoW(reinterpret_cast<const wchar_t *>(native.utf16()), SE_FILE_OBJECT,
                                   OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
@@ -190,7 +240,7 @@ public:
     // The entry itself: a junction or symbolic link is opened, not followed.
     DWORD open(const QString &path)
     {
-        reset(CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+        reset(CreateFileW(reinterpret_cast<const wchar_t *>(exactPath(path).utf16()),
                           READ_CONTROL | FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
@@ -308,11 +358,7 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
     // of the user's own, not out of a drive's root or another account's.
     auto advise = [&](const QString &path, PSID owner, bool folder, bool isRoot) {
         if (!isRoot && owner && EqualSid(owner, user.sid))
-            return QCoreApplication::translate(
-                       "marvane",
-                       "to keep the other accounts out of it and have the environment taken, "
-                       "run in a console: %1")
-                .arg(accessFixCommand(path, folder, sidText(user.sid)));
+            return accessFixAdvice(path, folder, sidText(user.sid));
         return QCoreApplication::translate(
             "marvane", "it is not your own folder: move the environment to a folder of your "
                        "own, such as one in your profile");
@@ -435,8 +481,8 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
             QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
                 .arg(shownName(accountName(verdict.sid)));
     if (verdict.kind == AccessVerdict::WritableByOthers) {
-        const DWORD attributes = GetFileAttributesW(
-            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(result.path).utf16()));
+        const DWORD attributes =
+            GetFileAttributesW(reinterpret_cast<const wchar_t *>(exactPath(result.path).utf16()));
         result.advice =
             advise(result.path, security.owner,
                    attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY),
@@ -450,11 +496,33 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
     return result;
 }
 
+// `path` as Windows makes it when a program uses it: absolute, without . and .., and
+// without what its rules take from the names (a dot ending a folder's name; dots and
+// spaces ending the last). Each part of it is then examined exactly as named.
+static QString resolvedPath(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    const auto name = reinterpret_cast<const wchar_t *>(native.utf16());
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD size = GetFullPathNameW(name, DWORD(full.size()), &full[0], nullptr);
+    if (size >= full.size()) {
+        full.resize(size);
+        size = GetFullPathNameW(name, DWORD(full.size()), &full[0], nullptr);
+    }
+    if (size == 0 || size >= full.size())
+        return QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    QString resolved = QString::fromWCharArray(full.c_str(), int(size));
+    if (resolved.startsWith(QLatin1String("\\\\?\\UNC\\")))
+        resolved = QLatin1String("\\\\") + resolved.mid(8);
+    else if (resolved.startsWith(QLatin1String("\\\\?\\")))
+        resolved = resolved.mid(4);
+    return QDir::fromNativeSeparators(resolved);
+}
+
 TrustedPath judgePath(const QString &path)
 {
     QStringList todo;
-    const QString root = splitRoot(
-        QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())), &todo);
+    const QString root = splitRoot(resolvedPath(path), &todo);
     return judge(root, root, todo);
 }
 
