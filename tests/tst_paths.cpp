@@ -1193,7 +1193,9 @@ void tst_Paths::strangersProjectFiles_data()
 void tst_Paths::strangersProjectFiles()
 {
 #ifdef Q_OS_WIN
-    QSKIP("Linux: Wine shows neither FIFOs nor a Linux link as such");
+    // Wine opens a FIFO without blocking, as a pipe whose read ends at once, and Wine 8
+    // shows a Linux link as what it leads to: neither hole is there to show.
+    QSKIP("Linux: under Wine a FIFO never blocks, and a Linux link is no link");
 #else
     QFETCH(QString, file);
     QFETCH(QString, trick);
