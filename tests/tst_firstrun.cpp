@@ -389,9 +389,9 @@ void tst_FirstRun::othersList()
     QVERIFY(work.isValid());
     const QDir dir(work.path());
     QVERIFY(dir.mkpath("src"));
-    for (const QString &file :
+    for (const char *file :
          {"app.py", "own1.py", "own2.py", "own3.py", "own4.py", "own5.py", "own6.py", "own7.py"})
-        QCOMPARE(writeFile(dir.filePath("src/" + file), "\n"), QString());
+        QCOMPARE(writeFile(dir.filePath(QString("src/") + file), "\n"), QString());
     const QString script = QDir::toNativeSeparators(dir.filePath("src/app.py"));
     const QString previous = QDir::currentPath();
     QDir::setCurrent(work.path());
