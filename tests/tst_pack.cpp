@@ -1,7 +1,9 @@
 #include "environments/trustedpath.h"
 #include "lookup/findtool.h"
 #include "run/runtool.h"
+#include "run/toolfolders.h"
 #include "support.h"
+#include "window/desktopfolder.h"
 #include "window/window.h"
 
 #include <QCheckBox>
@@ -147,6 +149,8 @@ private slots:
     void projectEnvironment();
     void neverRun_data();
     void neverRun();
+    void othersFolders_data();
+    void othersFolders();
     void failingTool_data();
     void failingTool();
     void firstRun_data();
@@ -647,6 +651,118 @@ void tst_Pack::neverRun()
 
     QFile::remove(planted);
     QVERIFY(!recorded());
+}
+
+void tst_Pack::othersFolders_data()
+{
+    // What another user made where the tool writes, in the working folder of app.py: a
+    // folder, or a link to a file of the user's own (L), made theirs; "desktop" ticks the
+    // check box, whose folder lies in the profile. The folder that the line names, and
+    // whether it says who made a link on the way; empty where the tool runs.
+    QTest::addColumn<QStringList>("theirs");
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("link");
+
+    QTest::newRow("the user's own build/app/, .spec and dist/: the tool runs")
+        << QStringList() << false << QString() << false;
+    QTest::newRow("their build/") << QStringList{"build"} << false << "build" << false;
+    QTest::newRow("their build/app/, its warn-app.txt a link to the user's file")
+        << QStringList{"build/app", "L build/app/warn-app.txt"} << false << "build/app" << false;
+    QTest::newRow("their dist/") << QStringList{"dist"} << false << "dist" << false;
+    QTest::newRow("their app.spec, a link to the user's file")
+        << QStringList{"L app.spec"} << false << "app.spec" << true;
+    QTest::newRow("their dist/, unused with the desktop's: the tool runs")
+        << QStringList{"dist"} << true << QString() << false;
+    QTest::newRow("their folder in the desktop's place")
+        << QStringList{"profile/Desktop/dist"} << true << "profile/Desktop/dist" << false;
+    QTest::newRow("their Desktop, where the tool would make dist/")
+        << QStringList{"profile/Desktop"} << true << "profile/Desktop" << false;
+    QTest::newRow("the working folder shared, sticky, as /tmp is")
+        << QStringList{"shared"} << false << "." << false;
+#ifndef Q_OS_WIN
+    // Wine shows a Linux link as the folder it leads to.
+    QTest::newRow("their link at build/, to a folder of the user's own")
+        << QStringList{"L build"} << false << "build" << true;
+#endif
+}
+
+void tst_Pack::othersFolders()
+{
+    QFETCH(QStringList, theirs);
+    QFETCH(bool, desktop);
+    QFETCH(QString, named);
+    QFETCH(bool, link);
+
+    const QDir work(workDir->path());
+    QTemporaryDir mine;
+    QVERIFY(mine.isValid());
+    const QString file = mine.filePath("own.txt");
+    QCOMPARE(writeFile(file, "the user's own"), QString());
+    QVERIFY(work.mkpath("build/app") && work.mkpath("dist") && work.mkpath("profile/Desktop"));
+    QCOMPARE(writeFile(work.filePath("app.spec"), "# the user's own"), QString());
+    setEnvironment("UserProfile", QDir::toNativeSeparators(work.filePath("profile")));
+    QStringList handed;
+    for (const QString &entry : theirs) {
+        if (entry == "shared") {
+            QVERIFY(letEveryoneWrite(work.path(), true));
+            continue;
+        }
+        const bool isLink = entry.startsWith("L ");
+        const QString path = work.filePath(isLink ? entry.mid(2) : entry);
+        if (isLink) {
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+            QVERIFY(QFile::link(entry == "L build" ? mine.path() : file, path));
+        } else {
+            QVERIFY(work.mkpath(entry));
+        }
+        // What lies in their folder is handed with it.
+        if (handed.isEmpty() || !path.startsWith(handed.last() + "/"))
+            handed << path;
+    }
+    for (const QString &path : handed)
+        if (!handToStranger(path))
+            MARVANE_LACKS("needs root, the account marvane-stranger (tests/run makes it), and "
+                          "Linux or Wine");
+    qputenv("RECORDER_LIST", "missing module named six - imported by @SCRIPT@ (top-level)\n");
+    WinDow window;
+    window.wenjian->setPlainText(QUrl::fromLocalFile(work.filePath("app.py")).toString());
+    window.zhuomian->setChecked(desktop);
+
+    ErrorCapture errors;
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    const QString said = errors.stop().remove('\r');
+    qunsetenv("RECORDER_LIST");
+
+    QFile own(file);
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArray("the user's own"));
+    if (named.isEmpty()) {
+        QVERIFY2(recorded(), qPrintable(said));
+        QVERIFY2(!said.contains("nothing was run"), qPrintable(said));
+        return;
+    }
+    // Nothing ran, and one line says where, whose it is, and what to do.
+    QVERIFY(!recorded());
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(work.filePath(named)));
+    const QString start = "marvane: nothing was run: the tool would write in " + folder;
+    const QString end = "; start Marvane in a folder of your own\n";
+    QVERIFY2(said.startsWith(start) && said.endsWith(end) && said.count('\n') == 1,
+             qPrintable(said));
+    if (link)
+        QVERIFY2(said.startsWith(start + ", a link made by " + strangerName() + ","),
+                 qPrintable(said));
+    else
+        QVERIFY2(said.startsWith(start + ", owned by " + ownerName(folder) + ", which "),
+                 qPrintable(said));
+    if (named != "." && !link)
+        QVERIFY2(said.contains(", neither you nor the system"), qPrintable(said));
+    QCOMPARE(said, toolFoldersRefusal(work.path(), {work.filePath("app.py")},
+                                      desktop ? desktopDistFolder(
+                                                    QProcessEnvironment::systemEnvironment())
+                                              : QString()) +
+                       "\n");
 }
 
 void tst_Pack::failingTool_data()

@@ -1,6 +1,7 @@
 #include "window/window.h"
 #include "lookup/findtool.h"
 #include "run/runtool.h"
+#include "run/toolfolders.h"
 #include "window/arguments.h"
 #include "window/boxpaths.h"
 #include "window/desktopfolder.h"
@@ -9,6 +10,7 @@
 #include "window/textscale.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
@@ -143,6 +145,13 @@ void WinDow::anniu_cao()
         desktop ? desktopDistFolder(QProcessEnvironment::systemEnvironment()) : QString();
     const QStringList arguments = packagingArguments(icons, scripts, distFolder);
     k = QStringList(QStringLiteral("pyinstaller")) + arguments;
+    // Another user's build or dist folder, or a working folder that others may write in,
+    // would have the tool write through their links or leave the executable to them.
+    const QString refused = toolFoldersRefusal(QDir::currentPath(), scripts, distFolder);
+    if (!refused.isEmpty()) {
+        tellTerminal(refused);
+        return;
+    }
     const FoundTool tool = findTool(scripts.value(0));
     QStringList notices = tool.passedOver;
     if (tool.program.isEmpty()) {

@@ -1,0 +1,95 @@
+#include "run/toolfolders.h"
+#include "environments/trustedpath.h"
+#include "run/shownname.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+// How a name is shown on the terminal or console.
+static QString shown(const QString &path)
+{
+    return shownName(QDir::toNativeSeparators(path));
+}
+
+QString toolBuildName(const QString &script)
+{
+    const QString name = QFileInfo(script).fileName();
+    // Leading dots belong to the name: ".hidden" has no extension.
+    int start = 0;
+    while (start < name.size() && name.at(start) == QLatin1Char('.'))
+        ++start;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > start ? name.left(dot) : name;
+}
+
+static QString refusal(const QString &folder, const TrustedPath &result)
+{
+    QString line;
+    if (result.onTheWay && QDir::cleanPath(result.step) == QDir::cleanPath(folder) &&
+        !result.link.isEmpty())
+        line = QCoreApplication::translate("marvane",
+                                           "marvane: nothing was run: the tool would write in "
+                                           "%1, %2")
+                   .arg(shown(folder), result.link);
+    else if (result.onTheWay)
+        line = QCoreApplication::translate("marvane",
+                                           "marvane: nothing was run: the tool would write in "
+                                           "%1, but %2 %3")
+                   .arg(shown(folder), shown(result.step), result.reason);
+    else if (QDir::cleanPath(result.path) != QDir::cleanPath(folder))
+        line = QCoreApplication::translate("marvane",
+                                           "marvane: nothing was run: the tool would write in "
+                                           "%1, which leads to %2, owned by %3, which %4")
+                   .arg(shown(folder), shown(result.path), result.owner, result.reason);
+    else
+        line = QCoreApplication::translate("marvane",
+                                           "marvane: nothing was run: the tool would write in "
+                                           "%1, owned by %2, which %3")
+                   .arg(shown(folder), result.owner, result.reason);
+    return QCoreApplication::translate("marvane", "%1; start Marvane in a folder of your own")
+        .arg(line);
+}
+
+QString toolFoldersRefusal(const QString &workFolder, const QStringList &scripts,
+                           const QString &distFolder)
+{
+    const TrustedPath work = judgePath(workFolder);
+    // A working folder removed meanwhile: the tool cannot write in it either.
+    if (work.verdict == TrustedPath::Missing)
+        return QString();
+    if (work.verdict == TrustedPath::Refused)
+        return refusal(workFolder, work);
+    // Each is reached from the folder that it lies in, as judged: no link is read twice.
+    // Missing passes: the folder that it would be made in passed.
+    const auto inside = [](const TrustedPath &folder, const QString &name, TrustedPath *found) {
+        *found = judgePath(folder, name);
+        return found->verdict == TrustedPath::Refused
+                   ? refusal(folder.path + QLatin1Char('/') + name, *found)
+                   : QString();
+    };
+    const QString name = scripts.isEmpty() ? QString() : toolBuildName(scripts.first());
+    TrustedPath build;
+    TrustedPath other;
+    QString line = inside(work, QStringLiteral("build"), &build);
+    if (line.isEmpty() && build.verdict == TrustedPath::Trusted && !name.isEmpty())
+        line = inside(build, name, &other);
+    if (line.isEmpty() && !name.isEmpty())
+        line = inside(work, name + QLatin1String(".spec"), &other);
+    if (line.isEmpty() && distFolder.isEmpty())
+        line = inside(work, QStringLiteral("dist"), &other);
+    if (!line.isEmpty() || distFolder.isEmpty())
+        return line;
+    // The tool makes the desktop's folder, and those above it that are missing, in the
+    // nearest that exists.
+    QString folder = QFileInfo(distFolder).absoluteFilePath();
+    for (;;) {
+        const TrustedPath dist = judgePath(folder);
+        if (dist.verdict == TrustedPath::Refused)
+            return refusal(folder, dist);
+        const QString parent = QFileInfo(folder).path();
+        if (dist.verdict == TrustedPath::Trusted || parent == folder)
+            return QString();
+        folder = parent;
+    }
+}
