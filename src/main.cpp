@@ -1,6 +1,7 @@
 #include "language/language.h"
 #include "run/consolehost.h"
 #include "run/sessionbus.h"
+#include "window/ownfolder.h"
 #include "window/window.h"
 #ifndef Q_OS_WIN
 #include "language/localeencoding.h"
@@ -8,6 +9,7 @@
 #endif
 
 #include <QApplication>
+#include <QDir>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -35,6 +37,12 @@ int main(int argc, char *argv[])
     installTranslation();
     // Wayland compositors find the menu entry, and so the icon and name, by this id.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.marvane"));
+    if (app.arguments().value(1) == QLatin1String(ownFolderArgument())) {
+        const QString folder = ownWorkFolder(QCoreApplication::applicationDirPath());
+        // Else it stays where it was started, and a press says why nothing runs there.
+        if (!folder.isEmpty())
+            QDir::setCurrent(folder);
+    }
     WinDow window;
     window.show();
     return app.exec();

@@ -753,11 +753,13 @@ void tst_Pack::othersFolders()
     if (link)
         QVERIFY2(said.startsWith(start + ", a link made by " + strangerName() + ","),
                  qPrintable(said));
-    else
+    else if (named == ".")
         QVERIFY2(said.startsWith(start + ", owned by " + ownerName(folder) + ", which "),
                  qPrintable(said));
-    if (named != "." && !link)
-        QVERIFY2(said.contains(", neither you nor the system"), qPrintable(said));
+    else
+        QVERIFY2(said.startsWith(start + ", which belongs to " + ownerName(folder) +
+                                 ", neither you nor the system;"),
+                 qPrintable(said));
     QCOMPARE(said, toolFoldersRefusal(work.path(), {work.filePath("app.py")},
                                       desktop ? desktopDistFolder(
                                                     QProcessEnvironment::systemEnvironment())

@@ -360,7 +360,8 @@ struct InstallMode
     QString folder; // under drive_c
     QString menu;   // under drive_c
     QString work;   // under drive_c
-    QString hive;   // of the uninstall entry
+    bool madeAtStart; // the working folder, which the program makes, or the installer
+    QString hive;     // of the uninstall entry
     QString windowsFolder;
     QString windowsMenu;
 };
@@ -373,7 +374,8 @@ static InstallMode installMode(const QString &mode)
         return {{"/S", "/ALLUSERS"},
                 "Program Files/Marvane",
                 "ProgramData/Microsoft/Windows/Start Menu/Programs/Marvane",
-                "users/Public/Documents/Marvane",
+                "users/" + user + "/Documents/Marvane",
+                true,
                 "HKLM",
                 "C:\\Program Files\\Marvane",
                 "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Marvane"};
@@ -381,6 +383,7 @@ static InstallMode installMode(const QString &mode)
             "users/" + user + "/AppData/Local/Programs/Marvane",
             "users/" + user + "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Marvane",
             "users/" + user + "/Documents/Marvane",
+            false,
             "HKCU",
             "C:\\users\\" + user + "\\AppData\\Local\\Programs\\Marvane",
             "C:\\users\\" + user +
@@ -423,7 +426,10 @@ void tst_Package::installer()
     QCOMPARE(QDir(menu).entryList(QDir::Files), QStringList{"Marvane.lnk"});
     const QStringList missing = missingNotices(QDir(folder));
     QVERIFY2(missing.isEmpty(), qPrintable("notices missing: " + missing.join(", ")));
-    QVERIFY(QFile::exists(work + "/pussy.ico"));
+    // For all users, each user's own, made at the first start: none that all share.
+    QCOMPARE(QFile::exists(work + "/pussy.ico"), !mode.madeAtStart);
+    const QString shared = c.filePath("users/Public/Documents/Marvane");
+    QVERIFY(!QFile::exists(shared));
     const QString entry = QString::fromUtf8(run("wine", {"reg", "query", key}));
     for (const QString &value : QStringList{
              "DisplayName    REG_SZ    Marvane 0.4", "DisplayVersion    REG_SZ    0.4",
@@ -437,7 +443,8 @@ void tst_Package::installer()
     // Nothing in the other mode's places.
     QVERIFY(!QFile::exists(c.filePath(other.folder)));
     QVERIFY(!QFile::exists(c.filePath(other.menu)));
-    QVERIFY(!QFile::exists(c.filePath(other.work)));
+    if (other.work != mode.work)
+        QVERIFY(!QFile::exists(c.filePath(other.work)));
     QVERIFY(!run("wine", {"reg", "query", other.hive + uninstallKey}).contains("DisplayName"));
 
     // Started from the Start menu: it works in its folder, where it finds its icon.
@@ -446,6 +453,8 @@ void tst_Package::installer()
     program.start("wine", {"start", mode.windowsMenu + "\\Marvane.lnk"});
     const QString shown = windowWithIcon(program);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    QVERIFY(QFile::exists(work + "/pussy.ico"));
+    QVERIFY(!QFile::exists(shared));
 
     // The uninstaller runs from a copy of itself; everything of its mode goes, but for
     // what the user made in the working folder.
@@ -455,7 +464,11 @@ void tst_Package::installer()
     run("wine", {mode.windowsFolder + "\\Uninstall.exe", "/S"});
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(folder), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(menu), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(QDir(work).entryList(QDir::Files), QStringList{"mine.py"}, 10000);
+    // Each user's own folder of an all-users install is theirs alone, and stays whole.
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(work).entryList(QDir::Files, QDir::Name),
+                              mode.madeAtStart ? QStringList{"mine.py", "pussy.ico"}
+                                               : QStringList{"mine.py"},
+                              10000);
     QVERIFY(!run("wine", {"reg", "query", key}).contains("DisplayName"));
     run("wineserver", {"-k"});
 }

@@ -41,12 +41,20 @@ static QString refusal(const QString &folder, const TrustedPath &result)
         line = QCoreApplication::translate("marvane",
                                            "marvane: nothing was run: the tool would write in "
                                            "%1, which leads to %2, owned by %3, which %4")
-                   .arg(shown(folder), shown(result.path), result.owner, result.reason);
+                   .arg(shown(folder), shown(result.path), shownName(result.owner), result.reason);
+    // Another's: the reason names them.
+    else if (result.reason ==
+             QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
+                 .arg(result.owner))
+        line = QCoreApplication::translate("marvane",
+                                           "marvane: nothing was run: the tool would write in "
+                                           "%1, which %2")
+                   .arg(shown(folder), result.reason);
     else
         line = QCoreApplication::translate("marvane",
                                            "marvane: nothing was run: the tool would write in "
                                            "%1, owned by %2, which %3")
-                   .arg(shown(folder), result.owner, result.reason);
+                   .arg(shown(folder), shownName(result.owner), result.reason);
     return QCoreApplication::translate("marvane", "%1; start Marvane in a folder of your own")
         .arg(line);
 }

@@ -286,6 +286,28 @@
     <message>
         <source>to keep the other accounts out of it and have the environment taken, start cmd /d /v:off in a console and run there: %1</source>
         <translation>要让其他账户无法改动它、并使用这个环境，请在命令提示符中先启动 cmd /d /v:off，再在其中运行：%1</translation>
+        <source>marvane: nothing was run: the tool would write in %1, %2</source>
+        <translation>marvane: 什么也没有运行：打包工具要写入的 %1 是%2</translation>
+    </message>
+    <message>
+        <source>marvane: nothing was run: the tool would write in %1, but %2 %3</source>
+        <translation>marvane: 什么也没有运行：打包工具要写入 %1，但 %2 %3</translation>
+    </message>
+    <message>
+        <source>marvane: nothing was run: the tool would write in %1, which leads to %2, owned by %3, which %4</source>
+        <translation>marvane: 什么也没有运行：打包工具要写入的 %1 指向 %2（属于 %3），而后者%4</translation>
+    </message>
+    <message>
+        <source>marvane: nothing was run: the tool would write in %1, owned by %2, which %3</source>
+        <translation>marvane: 什么也没有运行：打包工具要写入的 %1（属于 %2）%3</translation>
+    </message>
+    <message>
+        <source>%1; start Marvane in a folder of your own</source>
+        <translation>%1；请在你自己的文件夹中启动 Marvane</translation>
+    </message>
+    <message>
+        <source>marvane: nothing was run: the tool would write in %1, which %2</source>
+        <translation>marvane: 什么也没有运行：打包工具要写入的 %1 %2</translation>
     </message>
 </context>
 </TS>
