@@ -670,8 +670,14 @@ void tst_Pack::othersFolders_data()
     QTest::newRow("their build/app/, its warn-app.txt a link to the user's file")
         << QStringList{"build/app", "L build/app/warn-app.txt"} << false << "build/app" << false;
     QTest::newRow("their dist/") << QStringList{"dist"} << false << "dist" << false;
+    // On Windows QFile::link makes a shortcut, a file of their own.
+#ifdef Q_OS_WIN
+    const bool linked = false;
+#else
+    const bool linked = true;
+#endif
     QTest::newRow("their app.spec, a link to the user's file")
-        << QStringList{"L app.spec"} << false << "app.spec" << true;
+        << QStringList{"L app.spec"} << false << "app.spec" << linked;
     QTest::newRow("their dist/, unused with the desktop's: the tool runs")
         << QStringList{"dist"} << true << QString() << false;
     QTest::newRow("their folder in the desktop's place")
@@ -681,7 +687,7 @@ void tst_Pack::othersFolders_data()
     QTest::newRow("the working folder shared, sticky, as /tmp is")
         << QStringList{"shared"} << false << "." << false;
 #ifndef Q_OS_WIN
-    // Wine shows a Linux link as the folder it leads to.
+    // On Windows QFile::link makes a shortcut, which no folder is.
     QTest::newRow("their link at build/, to a folder of the user's own")
         << QStringList{"L build"} << false << "build" << true;
 #endif
@@ -747,7 +753,13 @@ void tst_Pack::othersFolders()
     QVERIFY(!recorded());
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(work.filePath(named)));
     const QString start = "marvane: nothing was run: the tool would write in " + folder;
+    // Under Wine the shared folder is the user's own, open to Everyone: the line gives the
+    // command that keeps the others out.
+#ifdef Q_OS_WIN
+    const QString end = named == "." ? " /t /c /q\n" : "; start Marvane in a folder of your own\n";
+#else
     const QString end = "; start Marvane in a folder of your own\n";
+#endif
     QVERIFY2(said.startsWith(start) && said.endsWith(end) && said.count('\n') == 1,
              qPrintable(said));
     if (link)

@@ -27,6 +27,9 @@ struct TrustedPath
     // a command that keeps the others out where the step is the user's own, else where to
     // move the environment. Windows only, where Windows' own defaults lead there.
     QString advice;
+    // Windows, where `advice` gives a command: how to keep the others out, in words for
+    // any folder, not only an environment.
+    QString fix;
 };
 TrustedPath judgePath(const QString &path);
 // `name`, relative, inside a folder that judgePath has found Trusted: the way to the

@@ -128,28 +128,45 @@ QString accessFixCommand(const QString &path, bool folder, const QString &userSi
            (folder ? QStringLiteral(" /t /c /q") : QStringLiteral(" /c /q"));
 }
 
-QString accessFixAdvice(const QString &path, bool folder, const QString &userSid)
+QString accessFixAdvice(const QString &path, bool folder, const QString &userSid,
+                        bool environment)
 {
     const QString native = QDir::toNativeSeparators(path);
     // A console shows such a name otherwise than it is: nothing typed there names it.
     if (shownName(native) != native)
-        return QCoreApplication::translate(
-            "marvane",
-            "to keep the other accounts out of it and have the environment taken, open its "
-            "Properties in Explorer, then Security, Advanced: disable inheritance, keeping the "
-            "entries, give yourself Modify and remove Everyone, Authenticated Users, Users and "
-            "INTERACTIVE (no command typed in a console can name it)");
+        return environment
+                   ? QCoreApplication::translate(
+                         "marvane",
+                         "to keep the other accounts out of it and have the environment taken, "
+                         "open its Properties in Explorer, then Security, Advanced: disable "
+                         "inheritance, keeping the entries, give yourself Modify and remove "
+                         "Everyone, Authenticated Users, Users and INTERACTIVE (no command typed "
+                         "in a console can name it)")
+                   : QCoreApplication::translate(
+                         "marvane",
+                         "to keep the other accounts out of it, open its Properties in Explorer, "
+                         "then Security, Advanced: disable inheritance, keeping the entries, give "
+                         "yourself Modify and remove Everyone, Authenticated Users, Users and "
+                         "INTERACTIVE (no command typed in a console can name it)");
     const QString command = accessFixCommand(path, folder, userSid);
     // With delayed expansion on (cmd /v:on, or the registry's DelayedExpansion), cmd takes
     // a ! even inside quotes for a variable's; no quoting keeps it under both settings.
     if (native.contains(QLatin1Char('!')))
-        return QCoreApplication::translate(
-                   "marvane", "to keep the other accounts out of it and have the environment "
-                              "taken, start cmd /d /v:off in a console and run there: %1")
+        return (environment
+                    ? QCoreApplication::translate("marvane",
+                                                  "to keep the other accounts out of it and have "
+                                                  "the environment taken, start cmd /d /v:off in "
+                                                  "a console and run there: %1")
+                    : QCoreApplication::translate("marvane",
+                                                  "to keep the other accounts out of it, start "
+                                                  "cmd /d /v:off in a console and run there: %1"))
             .arg(command);
-    return QCoreApplication::translate(
-               "marvane", "to keep the other accounts out of it and have the environment taken, "
-                          "run in a console: %1")
+    return (environment ? QCoreApplication::translate(
+                              "marvane", "to keep the other accounts out of it and have the "
+                                         "environment taken, run in a console: %1")
+                        : QCoreApplication::translate(
+                              "marvane", "to keep the other accounts out of it, run in a "
+                                         "console: %1"))
         .arg(command);
 }
 
@@ -357,8 +374,10 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
     // The broad groups may change `path`: the user can keep them out of a folder or file
     // of the user's own, not out of a drive's root or another account's.
     auto advise = [&](const QString &path, PSID owner, bool folder, bool isRoot) {
-        if (!isRoot && owner && EqualSid(owner, user.sid))
+        if (!isRoot && owner && EqualSid(owner, user.sid)) {
+            result.fix = accessFixAdvice(path, folder, sidText(user.sid), false);
             return accessFixAdvice(path, folder, sidText(user.sid));
+        }
         return QCoreApplication::translate(
             "marvane", "it is not your own folder: move the environment to a folder of your "
                        "own, such as one in your profile");

@@ -38,7 +38,9 @@ QString accessFixCommand(const QString &path, bool folder, const QString &userSi
 // The words that tell how to keep the broad groups out of `path`, the user's own: the
 // command, run in a cmd with delayed expansion off when the path holds a ! (which no
 // quoting keeps under both settings), or, for a name that a console cannot show as it
-// is, where to do it in Explorer.
-QString accessFixAdvice(const QString &path, bool folder, const QString &userSid);
+// is, where to do it in Explorer. With `environment`, they say that the environment is
+// then taken.
+QString accessFixAdvice(const QString &path, bool folder, const QString &userSid,
+                        bool environment = true);
 
 #endif

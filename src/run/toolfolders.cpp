@@ -55,6 +55,10 @@ static QString refusal(const QString &folder, const TrustedPath &result)
                                            "marvane: nothing was run: the tool would write in "
                                            "%1, owned by %2, which %3")
                    .arg(shown(folder), shownName(result.owner), result.reason);
+    // A folder of the user's own that the broad groups may change, as Windows leaves one
+    // made at the top of a drive: one command keeps them out.
+    if (!result.fix.isEmpty())
+        return QCoreApplication::translate("marvane", "%1; %2").arg(line, result.fix);
     return QCoreApplication::translate("marvane", "%1; start Marvane in a folder of your own")
         .arg(line);
 }

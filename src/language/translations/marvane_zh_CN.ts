@@ -284,8 +284,6 @@
         <translation>要让其他账户无法改动它、并使用这个环境，请在资源管理器中打开它的“属性”，再点“安全”、“高级”：禁用继承并保留现有的权限项，给你自己“修改”权限，然后删除 Everyone、Authenticated Users、Users 和 INTERACTIVE（在命令提示符中输入的命令无法指明它）</translation>
     </message>
     <message>
-        <source>to keep the other accounts out of it and have the environment taken, start cmd /d /v:off in a console and run there: %1</source>
-        <translation>要让其他账户无法改动它、并使用这个环境，请在命令提示符中先启动 cmd /d /v:off，再在其中运行：%1</translation>
         <source>marvane: nothing was run: the tool would write in %1, %2</source>
         <translation>marvane: 什么也没有运行：打包工具要写入的 %1 是%2</translation>
     </message>
@@ -308,6 +306,22 @@
     <message>
         <source>marvane: nothing was run: the tool would write in %1, which %2</source>
         <translation>marvane: 什么也没有运行：打包工具要写入的 %1 %2</translation>
+    </message>
+    <message>
+        <source>to keep the other accounts out of it, open its Properties in Explorer, then Security, Advanced: disable inheritance, keeping the entries, give yourself Modify and remove Everyone, Authenticated Users, Users and INTERACTIVE (no command typed in a console can name it)</source>
+        <translation>要让其他账户无法改动它，请在资源管理器中打开它的“属性”，再点“安全”、“高级”：禁用继承并保留现有的权限项，给你自己“修改”权限，然后删除 Everyone、Authenticated Users、Users 和 INTERACTIVE（在命令提示符中输入的命令无法指明它）</translation>
+    </message>
+    <message>
+        <source>to keep the other accounts out of it and have the environment taken, start cmd /d /v:off in a console and run there: %1</source>
+        <translation>要让其他账户无法改动它、并使用这个环境，请在命令提示符中先启动 cmd /d /v:off，再在其中运行：%1</translation>
+    </message>
+    <message>
+        <source>to keep the other accounts out of it, start cmd /d /v:off in a console and run there: %1</source>
+        <translation>要让其他账户无法改动它，请在命令提示符中先启动 cmd /d /v:off，再在其中运行：%1</translation>
+    </message>
+    <message>
+        <source>to keep the other accounts out of it, run in a console: %1</source>
+        <translation>要让其他账户无法改动它，请在命令提示符中运行：%1</translation>
     </message>
 </context>
 </TS>
