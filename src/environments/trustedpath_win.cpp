@@ -421,8 +421,9 @@ static TrustedPath judge(QString root, QString done, QStringList todo)
         const QString here = done + QLatin1Char('/') + name;
         Handle entry;
         error = entry.open(here);
+        // A name that Windows cannot give a file (a quote, say) is not there either.
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-            error == ERROR_DIRECTORY)
+            error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME)
             return result;
         if (error != ERROR_SUCCESS)
             return refuse(here, cannotExamine(error));
