@@ -2,6 +2,7 @@
 #include "environments/trustedpath.h"
 #include "lookup/findtool.h"
 #include "run/shownname.h"
+#include "run/toolfolders.h"
 #include "support.h"
 #include "window/arguments.h"
 #include "window/boxpaths.h"
@@ -52,6 +53,8 @@ private slots:
     void desktopDistFolder();
     void packagingArguments_data();
     void packagingArguments();
+    void toolBuildName_data();
+    void toolBuildName();
     void findTool_data();
     void findTool();
     void trustedEnvironment_data();
@@ -304,6 +307,31 @@ void tst_Paths::packagingArguments()
     QFETCH(QString, distFolder);
     QFETCH(QStringList, arguments);
     QCOMPARE(::packagingArguments(icons, scripts, distFolder), arguments);
+}
+
+void tst_Paths::toolBuildName_data()
+{
+    // The folder in build/ that the tool writes its list in, as its os.path.splitext
+    // names it: the press judges that one.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plain") << "/w/app.py" << "app";
+    QTest::newRow("dots inside") << "/w/my.app.v2.py" << "my.app.v2";
+    QTest::newRow("no extension") << "/w.d/app" << "app";
+    QTest::newRow("a leading dot") << "/w/.app.py" << ".app";
+    QTest::newRow("only a leading dot") << "/w/.app" << ".app";
+    QTest::newRow("relative, Chinese") << "源 码/脚本 b.pyw" << "脚本 b";
+#ifdef Q_OS_WIN
+    QTest::newRow("Windows' separators") << "C:\\w.d\\app.py" << "app";
+#endif
+}
+
+void tst_Paths::toolBuildName()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, name);
+    QCOMPARE(::toolBuildName(script), name);
 }
 
 void tst_Paths::findTool_data()
