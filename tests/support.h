@@ -126,19 +126,23 @@ inline void setEnvironment(const QString &name, const QString &value)
 // Names the desktop folder as the user's settings do, until destroyed: on Windows the
 // Desktop value of the shell folders in the registry (REG_EXPAND_SZ), on Linux the
 // XDG_DESKTOP_DIR line of user-dirs.dirs in an XDG config folder of its own. A null
-// setting names none: the value removed, or no such file.
+// setting names none: the value removed, or no such file. With `documents`, the
+// Documents folder instead: the Personal value, XDG_DOCUMENTS_DIR.
 class DesktopSetting
 {
 public:
-    explicit DesktopSetting(const QString &setting)
+    explicit DesktopSetting(const QString &setting, bool documents = false)
+#ifdef Q_OS_WIN
+        : valueName(documents ? L"Personal" : L"Desktop")
+#endif
     {
 #ifdef Q_OS_WIN
         RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                         nullptr);
         DWORD size = 0;
-        if (RegQueryValueExW(key, L"Desktop", nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
             previous.resize(size);
-            RegQueryValueExW(key, L"Desktop", nullptr, &type,
+            RegQueryValueExW(key, valueName, nullptr, &type,
                              reinterpret_cast<BYTE *>(previous.data()), &size);
             hadValue = true;
         }
@@ -149,7 +153,9 @@ public:
         if (!setting.isNull()) {
             QFile dirs(config.filePath("user-dirs.dirs"));
             dirs.open(QIODevice::WriteOnly);
-            dirs.write("# written by the test\nXDG_DESKTOP_DIR=\"" + setting.toUtf8() + "\"\n");
+            dirs.write(QByteArray("# written by the test\n") +
+                       (documents ? "XDG_DOCUMENTS_DIR" : "XDG_DESKTOP_DIR") + "=\"" +
+                       setting.toUtf8() + "\"\n");
         }
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
 #endif
@@ -180,16 +186,17 @@ private:
     void set(const QString *value, DWORD valueType)
     {
         if (!value) {
-            RegDeleteValueW(key, L"Desktop");
+            RegDeleteValueW(key, valueName);
             return;
         }
         const std::wstring text = value->toStdWString();
-        RegSetValueExW(key, L"Desktop", 0, valueType, reinterpret_cast<const BYTE *>(text.c_str()),
+        RegSetValueExW(key, valueName, 0, valueType, reinterpret_cast<const BYTE *>(text.c_str()),
                        DWORD((text.size() + 1) * sizeof(wchar_t)));
     }
 
     static constexpr const wchar_t *keyName =
         L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    const wchar_t *valueName;
     HKEY key = nullptr;
     DWORD type = 0;
 #else

@@ -772,10 +772,10 @@ void tst_Pack::othersFolders()
         QVERIFY2(said.startsWith(start + ", which belongs to " + ownerName(folder) +
                                  ", neither you nor the system;"),
                  qPrintable(said));
-    QCOMPARE(said, toolFoldersRefusal(work.path(), {work.filePath("app.py")},
-                                      desktop ? desktopDistFolder(
-                                                    QProcessEnvironment::systemEnvironment())
-                                              : QString()) +
+    QCOMPARE(said, toolFoldersRefusal(
+                       work.path(), {work.filePath("app.py")},
+                       desktop ? desktopDistFolder(QProcessEnvironment::systemEnvironment())
+                               : QString()) +
                        "\n");
 }
 

@@ -357,9 +357,9 @@ void tst_Package::installerManifest()
 struct InstallMode
 {
     QStringList arguments;
-    QString folder; // under drive_c
-    QString menu;   // under drive_c
-    QString work;   // under drive_c
+    QString folder;   // under drive_c
+    QString menu;     // under drive_c
+    QString work;     // under drive_c
     bool madeAtStart; // the working folder, which the program makes, or the installer
     QString hive;     // of the uninstall entry
     QString windowsFolder;
@@ -465,10 +465,9 @@ void tst_Package::installer()
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(folder), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(menu), 10000);
     // Each user's own folder of an all-users install is theirs alone, and stays whole.
-    QTRY_COMPARE_WITH_TIMEOUT(QDir(work).entryList(QDir::Files, QDir::Name),
-                              mode.madeAtStart ? QStringList{"mine.py", "pussy.ico"}
-                                               : QStringList{"mine.py"},
-                              10000);
+    const QStringList kept =
+        mode.madeAtStart ? QStringList{"mine.py", "pussy.ico"} : QStringList{"mine.py"};
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(work).entryList(QDir::Files, QDir::Name), kept, 10000);
     QVERIFY(!run("wine", {"reg", "query", key}).contains("DisplayName"));
     run("wineserver", {"-k"});
 }

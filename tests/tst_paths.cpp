@@ -7,6 +7,7 @@
 #include "window/arguments.h"
 #include "window/boxpaths.h"
 #include "window/desktopfolder.h"
+#include "window/ownfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,8 @@ private slots:
     void packagingArguments();
     void toolBuildName_data();
     void toolBuildName();
+    void ownWorkFolder_data();
+    void ownWorkFolder();
     void findTool_data();
     void findTool();
     void trustedEnvironment_data();
@@ -316,14 +319,14 @@ void tst_Paths::toolBuildName_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("plain") << "/w/app.py" << "app";
-    QTest::newRow("dots inside") << "/w/my.app.v2.py" << "my.app.v2";
-    QTest::newRow("no extension") << "/w.d/app" << "app";
-    QTest::newRow("a leading dot") << "/w/.app.py" << ".app";
-    QTest::newRow("only a leading dot") << "/w/.app" << ".app";
-    QTest::newRow("relative, Chinese") << "源 码/脚本 b.pyw" << "脚本 b";
+    QTest::newRow("plain") << QString("/w/app.py") << QString("app");
+    QTest::newRow("dots inside") << QString("/w/my.app.v2.py") << QString("my.app.v2");
+    QTest::newRow("no extension") << QString("/w.d/app") << QString("app");
+    QTest::newRow("a leading dot") << QString("/w/.app.py") << QString(".app");
+    QTest::newRow("only a leading dot") << QString("/w/.app") << QString(".app");
+    QTest::newRow("relative, Chinese") << QString("源 码/脚本 b.pyw") << QString("脚本 b");
 #ifdef Q_OS_WIN
-    QTest::newRow("Windows' separators") << "C:\\w.d\\app.py" << "app";
+    QTest::newRow("Windows' separators") << QString("C:\\w.d\\app.py") << QString("app");
 #endif
 }
 
@@ -332,6 +335,53 @@ void tst_Paths::toolBuildName()
     QFETCH(QString, script);
     QFETCH(QString, name);
     QCOMPARE(::toolBuildName(script), name);
+}
+
+void tst_Paths::ownWorkFolder_data()
+{
+    // What the Documents folder holds before the first start: "Marvane/" a folder,
+    // "Marvane" a file, "Marvane/pussy.ico" the user's own icon; and whether the
+    // folder is there to work in after it.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("the first start: made, with the window icon") << QStringList() << true;
+    QTest::newRow("no Documents folder yet") << QStringList{"-"} << true;
+    QTest::newRow("the user's own icon stays")
+        << QStringList{"Marvane/", "Marvane/pussy.ico"} << true;
+    QTest::newRow("a file in its place: none") << QStringList{"Marvane"} << false;
+}
+
+void tst_Paths::ownWorkFolder()
+{
+    QFETCH(QStringList, before);
+    QFETCH(bool, made);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    const QString documents = dir.filePath("文 档");
+    QVERIFY(dir.mkpath("program") && (before.contains("-") || dir.mkpath("文 档")));
+    QCOMPARE(writeFile(dir.filePath("program/pussy.ico"), "the program's"), QString());
+    for (const QString &entry : before) {
+        if (entry.endsWith('/'))
+            QVERIFY(QDir(documents).mkpath(entry));
+        else if (entry != "-")
+            QCOMPARE(writeFile(documents + "/" + entry, "the user's"), QString());
+    }
+    const DesktopSetting setting(QDir::toNativeSeparators(documents), true);
+
+    const QString folder = ::ownWorkFolder(dir.filePath("program"));
+
+    QCOMPARE(folder.isEmpty(), !made);
+    if (!made)
+        return;
+    QVERIFY2(QFileInfo(folder) == QFileInfo(documents + "/Marvane"), qPrintable(folder));
+    QVERIFY(QFileInfo(folder).isDir());
+    QFile icon(folder + "/pussy.ico");
+    QVERIFY(icon.open(QIODevice::ReadOnly));
+    QCOMPARE(icon.readAll(),
+             QByteArray(before.contains("Marvane/pussy.ico") ? "the user's" : "the program's"));
 }
 
 void tst_Paths::findTool_data()
