@@ -45,7 +45,7 @@ static QString refusal(const QString &folder, const TrustedPath &result)
     // Another's: the reason names them.
     else if (result.reason ==
              QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
-                 .arg(result.owner))
+                 .arg(shownName(result.owner)))
         line = QCoreApplication::translate("marvane",
                                            "marvane: nothing was run: the tool would write in "
                                            "%1, which %2")
