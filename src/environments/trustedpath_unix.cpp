@@ -1,4 +1,4 @@
-#include "environments/trustedpath.h"
+#include "environments/trustwalk.h"
 #include "run/shownname.h"
 
 #include <QCoreApplication>
@@ -54,122 +54,127 @@ public:
     }
     int fd;
 };
-
-QByteArrayList parts(const QByteArray &path)
-{
-    QByteArrayList result;
-    for (const QByteArray &part : path.split('/'))
-        if (!part.isEmpty() && part != ".")
-            result << part;
-    return result;
-}
-
-QString text(const QByteArray &path)
-{
-    return QFile::decodeName(path.isEmpty() ? QByteArray("/") : path);
-}
 } // namespace
 
-// Each step opens the entry itself, never following it: a link is judged by its own
-// owner before what it names is read from that same link, so no one can swap it between
-// the look and the read.
-static TrustedPath judge(QByteArray done, QByteArrayList todo)
+struct TrustWalk::Held
 {
-    TrustedPath result;
-    auto refuse = [&](const QByteArray &step, const QString &reason) {
-        result.verdict = TrustedPath::Refused;
-        result.step = text(step);
-        result.reason = reason;
-        result.onTheWay = true;
-        return result;
-    };
-    // `done` is the way so far, without links; empty for the root.
-    Handle folder(open(done.isEmpty() ? "/" : done.constData(),
-                       O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status;
-    if (folder.fd < 0 || fstat(folder.fd, &status) != 0)
-        return refuse(done, cannotExamine(errno));
-    int links = 0;
-    while (!todo.isEmpty()) {
-        const QByteArray name = todo.takeFirst();
-        if (name == "..") {
-            // Up from the folder reached, as the system goes up from a link's target.
-            done.truncate(qMax(0, done.lastIndexOf('/')));
-            folder.reset(
-                open(done.isEmpty() ? "/" : done.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (folder.fd < 0 || fstat(folder.fd, &status) != 0)
-                return refuse(done, cannotExamine(errno));
-            continue;
-        }
-        if ((status.st_mode & S_IWOTH) && !(status.st_mode & S_ISVTX))
-            return refuse(done, QCoreApplication::translate(
-                                    "marvane", "is writable by everyone and not sticky, so "
-                                               "anyone may rename or remove what it holds"));
-        const QByteArray here = done + '/' + name;
-        Handle entry(openat(folder.fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (entry.fd < 0) {
-            if (errno == ENOENT || errno == ENOTDIR)
-                return result;
-            return refuse(here, cannotExamine(errno));
-        }
-        if (fstat(entry.fd, &status) != 0)
-            return refuse(here, cannotExamine(errno));
-        if (S_ISLNK(status.st_mode)) {
-            if (!usersOrSystems(status.st_uid)) {
-                result.link = QCoreApplication::translate(
-                                  "marvane", "a link made by %1, who may point it elsewhere at "
-                                             "any time")
-                                  .arg(shownName(accountName(status.st_uid)));
-                return refuse(here,
-                              QCoreApplication::translate("marvane", "is %1").arg(result.link));
-            }
-            if (++links > 40)
-                return refuse(here, cannotExamine(ELOOP));
-            char target[PATH_MAX];
-            const ssize_t size = readlinkat(entry.fd, "", target, sizeof target);
-            if (size <= 0 || size == ssize_t(sizeof target))
-                return refuse(here, cannotExamine(size < 0 ? errno : ENAMETOOLONG));
-            const QByteArray leadsTo(target, int(size));
-            todo = parts(leadsTo) + todo;
-            if (leadsTo.startsWith('/')) {
-                done.clear();
-                folder.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            }
-            // The folder that the link is in, or the root, is where the way goes on.
-            if (folder.fd < 0 || fstat(folder.fd, &status) != 0)
-                return refuse(done, cannotExamine(errno));
-            continue;
-        }
-        folder.reset(entry.fd);
-        entry.fd = -1;
-        done = here;
+    Handle folder;
+    struct stat status; // the folder's, or the thing's once the walk has reached it
+    Handle part;
+    struct stat partStatus;
+    bool fromRoot = false; // the last link read leads from the root
+};
+
+TrustWalk::TrustWalk(const Name &root, const Name &done) : held(new Held), root(root), done(done) {}
+
+TrustWalk::~TrustWalk() = default;
+
+const int TrustWalk::linkLimit = 40;
+
+QString TrustWalk::tooManyLinks()
+{
+    return cannotExamine(ELOOP);
+}
+
+// `done` is empty for the root.
+QString TrustWalk::text(const Name &step)
+{
+    return QFile::decodeName(step.isEmpty() ? QByteArray("/") : step);
+}
+
+Objection TrustWalk::openFolder(Reach reach)
+{
+    // The first folder may be one judged before: it must still be no link. After a link
+    // the way goes on in the folder held, unless the link leads from the root.
+    const int follow = reach == Reach::Start ? O_NOFOLLOW : 0;
+    if (reach != Reach::AfterLink || held->fromRoot)
+        held->folder.reset(open(done.isEmpty() ? "/" : done.constData(),
+                                O_PATH | O_DIRECTORY | O_CLOEXEC | follow));
+    if (held->folder.fd < 0 || fstat(held->folder.fd, &held->status) != 0)
+        return {cannotExamine(errno)};
+    return {};
+}
+
+Objection TrustWalk::judgeFolder() const
+{
+    if ((held->status.st_mode & S_IWOTH) && !(held->status.st_mode & S_ISVTX))
+        return {QCoreApplication::translate("marvane",
+                                            "is writable by everyone and not sticky, so anyone "
+                                            "may rename or remove what it holds")};
+    return {};
+}
+
+TrustWalk::Found TrustWalk::openPart(const Name &name, Objection &objection)
+{
+    held->part.reset(openat(held->folder.fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (held->part.fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        return Found::Missing;
+    if (held->part.fd < 0 || fstat(held->part.fd, &held->partStatus) != 0) {
+        objection.reason = cannotExamine(errno);
+        return Found::Refused;
     }
-    result.path = text(done);
-    result.owner = accountName(status.st_uid);
-    result.step = result.path;
-    if (!usersOrSystems(status.st_uid)) {
-        result.verdict = TrustedPath::Refused;
-        result.reason =
-            QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
-                .arg(shownName(result.owner));
-    } else if (status.st_mode & S_IWOTH) {
-        result.verdict = TrustedPath::Refused;
-        result.reason = QCoreApplication::translate("marvane", "is writable by everyone");
-    } else {
-        result.verdict = TrustedPath::Trusted;
-    }
-    return result;
+    return Found::Part;
+}
+
+bool TrustWalk::partIsLink() const
+{
+    return S_ISLNK(held->partStatus.st_mode);
+}
+
+Objection TrustWalk::judgeLink() const
+{
+    if (usersOrSystems(held->partStatus.st_uid))
+        return {};
+    return Objection::ofLink(
+        QCoreApplication::translate("marvane",
+                                    "a link made by %1, who may point it elsewhere at any time")
+            .arg(shownName(accountName(held->partStatus.st_uid))));
+}
+
+Objection TrustWalk::readLink(Names &leadsTo)
+{
+    char target[PATH_MAX];
+    const ssize_t size = readlinkat(held->part.fd, "", target, sizeof target);
+    if (size <= 0 || size == ssize_t(sizeof target))
+        return {cannotExamine(size < 0 ? errno : ENAMETOOLONG)};
+    const QByteArray path(target, int(size));
+    leadsTo = parts(path);
+    held->fromRoot = path.startsWith('/');
+    if (held->fromRoot)
+        done.clear();
+    return {};
+}
+
+void TrustWalk::enterPart()
+{
+    held->folder.reset(held->part.fd);
+    held->part.fd = -1;
+    held->status = held->partStatus;
+}
+
+Objection TrustWalk::judgeFile(QString &path, QString &owner) const
+{
+    path = text(done);
+    owner = accountName(held->status.st_uid);
+    if (!usersOrSystems(held->status.st_uid))
+        return {QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
+                    .arg(shownName(owner))};
+    if (held->status.st_mode & S_IWOTH)
+        return {QCoreApplication::translate("marvane", "is writable by everyone")};
+    return {};
 }
 
 TrustedPath judgePath(const QString &path)
 {
-    return judge(QByteArray(), parts(QFile::encodeName(QFileInfo(path).absoluteFilePath())));
+    return TrustWalk(QByteArray(), QByteArray())
+        .walk(TrustWalk::parts(QFile::encodeName(QFileInfo(path).absoluteFilePath())));
 }
 
 TrustedPath judgePath(const TrustedPath &folder, const QString &name)
 {
     const QByteArray from = QFile::encodeName(folder.path);
-    return judge(from == "/" ? QByteArray() : from, parts(QFile::encodeName(name)));
+    return TrustWalk(QByteArray(), from == "/" ? QByteArray() : from)
+        .walk(TrustWalk::parts(QFile::encodeName(name)));
 }
 
 QString ownerName(const QString &path)

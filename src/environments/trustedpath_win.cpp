@@ -1,4 +1,5 @@
 #include "environments/trustedpath_win.h"
+#include "environments/trustwalk.h"
 #include "run/shownname.h"
 
 #include <QCoreApplication>
@@ -128,8 +129,7 @@ QString accessFixCommand(const QString &path, bool folder, const QString &userSi
            (folder ? QStringLiteral(" /t /c /q") : QStringLiteral(" /c /q"));
 }
 
-QString accessFixAdvice(const QString &path, bool folder, const QString &userSid,
-                        bool environment)
+QString accessFixAdvice(const QString &path, bool folder, const QString &userSid, bool environment)
 {
     const QString native = QDir::toNativeSeparators(path);
     // A console shows such a name otherwise than it is: nothing typed there names it.
@@ -161,12 +161,13 @@ QString accessFixAdvice(const QString &path, bool folder, const QString &userSid
                                                   "to keep the other accounts out of it, start "
                                                   "cmd /d /v:off in a console and run there: %1"))
             .arg(command);
-    return (environment ? QCoreApplication::translate(
-                              "marvane", "to keep the other accounts out of it and have the "
-                                         "environment taken, run in a console: %1")
-                        : QCoreApplication::translate(
-                              "marvane", "to keep the other accounts out of it, run in a "
-                                         "console: %1"))
+    return (environment
+                ? QCoreApplication::translate("marvane",
+                                              "to keep the other accounts out of it and have the "
+                                              "environment taken, run in a console: %1")
+                : QCoreApplication::translate("marvane",
+                                              "to keep the other accounts out of it, run in a "
+                                              "console: %1"))
         .arg(command);
 }
 
@@ -329,7 +330,7 @@ QString linkTarget(HANDLE link, DWORD tag)
 }
 
 // A path's root (C: or //server/share) and the names after it.
-QString splitRoot(const QString &path, QStringList *names)
+QString splitRoot(const QString &path, TrustWalk::Names *names)
 {
     QStringList parts = path.split(QLatin1Char('/'));
     QString root;
@@ -340,10 +341,7 @@ QString splitRoot(const QString &path, QStringList *names)
         root = parts.value(0);
         parts = parts.mid(1);
     }
-    names->clear();
-    for (const QString &part : parts)
-        if (!part.isEmpty() && part != QLatin1String("."))
-            *names << part;
+    *names = TrustWalk::parts(parts.join(QLatin1Char('/')));
     return root;
 }
 
@@ -354,166 +352,183 @@ const User &currentUser()
 }
 } // namespace
 
-static TrustedPath judge(QString root, QString done, QStringList todo)
+static QString cannotExamine(DWORD error)
 {
-    TrustedPath result;
-    auto refuse = [&](const QString &step, const QString &reason) {
-        result.verdict = TrustedPath::Refused;
-        result.step = step;
-        result.reason = reason;
-        result.onTheWay = true;
-        return result;
-    };
-    auto cannotExamine = [](DWORD error) {
-        return QCoreApplication::translate("marvane", "cannot be examined (error %1)")
-            .arg(QString::number(error));
-    };
-    const User &user = currentUser();
-    if (!user.sid)
-        return refuse(done, QCoreApplication::translate("marvane", "cannot be examined (no user)"));
-    // The broad groups may change `path`: the user can keep them out of a folder or file
-    // of the user's own, not out of a drive's root or another account's.
-    auto advise = [&](const QString &path, PSID owner, bool folder, bool isRoot) {
-        if (!isRoot && owner && EqualSid(owner, user.sid)) {
-            result.fix = accessFixAdvice(path, folder, sidText(user.sid), false);
-            return accessFixAdvice(path, folder, sidText(user.sid));
-        }
-        return QCoreApplication::translate(
-            "marvane", "it is not your own folder: move the environment to a folder of your "
-                       "own, such as one in your profile");
-    };
+    return QCoreApplication::translate("marvane", "cannot be examined (error %1)")
+        .arg(QString::number(error));
+}
 
+// The broad groups may change `path`, which `reason` says: the user can keep them out of a
+// folder or file of the user's own, not out of a drive's root or another account's.
+static Objection keptOut(const QString &reason, const QString &path, PSID owner, bool folder,
+                         bool isRoot)
+{
+    const User &user = currentUser();
+    if (!isRoot && owner && EqualSid(owner, user.sid))
+        return {reason, accessFixAdvice(path, folder, sidText(user.sid)),
+                accessFixAdvice(path, folder, sidText(user.sid), false)};
+    return {reason, QCoreApplication::translate(
+                        "marvane", "it is not your own folder: move the environment to a folder "
+                                   "of your own, such as one in your profile")};
+}
+
+struct TrustWalk::Held
+{
     Handle folder;
-    DWORD error = folder.open(done == root ? done + QLatin1Char('/') : done);
+    Handle part;
+    FILE_ATTRIBUTE_TAG_INFO info{};
+};
+
+TrustWalk::TrustWalk(const Name &root, const Name &done) : held(new Held), root(root), done(done) {}
+
+TrustWalk::~TrustWalk() = default;
+
+const int TrustWalk::linkLimit = 63;
+
+QString TrustWalk::tooManyLinks()
+{
+    return cannotExamine(ERROR_CANT_RESOLVE_FILENAME);
+}
+
+QString TrustWalk::text(const Name &step)
+{
+    return step;
+}
+
+// A root is opened as C:/, which C: alone is not.
+static QString folderPath(const QString &root, const QString &done)
+{
+    return done == root ? done + QLatin1Char('/') : done;
+}
+
+// Each time by its name, as Windows resolves the way now.
+Objection TrustWalk::openFolder(Reach reach)
+{
+    if (reach == Reach::Start && !currentUser().sid)
+        return {QCoreApplication::translate("marvane", "cannot be examined (no user)")};
+    const DWORD error = held->folder.open(folderPath(root, done));
     if (error != ERROR_SUCCESS)
-        return refuse(done, cannotExamine(error));
-    int links = 0;
-    while (!todo.isEmpty()) {
-        const QString name = todo.takeFirst();
-        if (name == QLatin1String("..")) {
-            const int slash = done.lastIndexOf(QLatin1Char('/'));
-            if (done.size() > root.size() && slash >= root.size())
-                done.truncate(slash);
-            error = folder.open(done == root ? done + QLatin1Char('/') : done);
-            if (error != ERROR_SUCCESS)
-                return refuse(done, cannotExamine(error));
-            continue;
-        }
-        {
-            const Security security(folder.handle);
-            if (security.error != ERROR_SUCCESS)
-                return refuse(done, cannotExamine(security.error));
-            const AccessVerdict verdict = judgeAccess(security.owner, security.list, user.sid,
-                                                      user.administrator, AccessRole::Folder);
-            if (verdict.kind != AccessVerdict::Trusted) {
-                result.advice = advise(done == root ? done + QLatin1Char('/') : done,
-                                       security.owner, true, done == root);
-                return refuse(
-                    done,
-                    verdict.sid
-                        ? QCoreApplication::translate(
-                              "marvane", "lets %1 delete or rename it or what it holds")
-                              .arg(shownName(accountName(verdict.sid)))
-                        : QCoreApplication::translate(
-                              "marvane", "has no access list, so anyone may rename what it holds"));
-            }
-        }
-        const QString here = done + QLatin1Char('/') + name;
-        Handle entry;
-        error = entry.open(here);
-        // A name that Windows cannot give a file (a quote, say) is not there either.
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-            error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME)
-            return result;
-        if (error != ERROR_SUCCESS)
-            return refuse(here, cannotExamine(error));
-        FILE_ATTRIBUTE_TAG_INFO info{};
-        if (!GetFileInformationByHandleEx(entry.handle, FileAttributeTagInfo, &info, sizeof info))
-            return refuse(here, cannotExamine(GetLastError()));
-        const bool link = (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                          (info.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
-                           info.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
-        if (link) {
-            // Anyone who may write to a link may point it elsewhere.
-            const Security security(entry.handle);
-            if (security.error != ERROR_SUCCESS)
-                return refuse(here, cannotExamine(security.error));
-            const AccessVerdict verdict = judgeAccess(security.owner, security.list, user.sid,
-                                                      user.administrator, AccessRole::Part);
-            if (verdict.kind != AccessVerdict::Trusted) {
-                result.link =
-                    verdict.kind == AccessVerdict::ForeignOwner
-                        ? QCoreApplication::translate(
-                              "marvane",
-                              "a link made by %1, who may point it elsewhere at any time")
-                              .arg(shownName(accountName(verdict.sid)))
-                    : verdict.sid
-                        ? QCoreApplication::translate(
-                              "marvane", "a link that %1 may point elsewhere at any time")
-                              .arg(shownName(accountName(verdict.sid)))
-                        : QCoreApplication::translate(
-                              "marvane", "a link that anyone may point elsewhere at any time");
-                return refuse(here,
-                              QCoreApplication::translate("marvane", "is %1").arg(result.link));
-            }
-            if (++links > 63)
-                return refuse(here, cannotExamine(ERROR_CANT_RESOLVE_FILENAME));
-            const QString target = linkTarget(entry.handle, info.ReparseTag);
-            if (target.isEmpty())
-                return refuse(here, cannotExamine(GetLastError()));
-            QStringList names;
-            const bool drive = target.size() > 1 && target.at(1) == QLatin1Char(':');
-            if (drive || target.startsWith(QLatin1String("//"))) {
-                root = splitRoot(QDir::cleanPath(target), &names);
-                done = root;
-            } else {
-                // Relative to the link's folder, or to the root of its drive.
-                if (target.startsWith(QLatin1Char('/')))
-                    done = root;
-                for (const QString &part : target.split(QLatin1Char('/')))
-                    if (!part.isEmpty() && part != QLatin1String("."))
-                        names << part;
-            }
-            error = folder.open(done == root ? done + QLatin1Char('/') : done);
-            if (error != ERROR_SUCCESS)
-                return refuse(done, cannotExamine(error));
-            todo = names + todo;
-            continue;
-        }
-        folder.take(entry);
-        done = here;
+        return {cannotExamine(error)};
+    return {};
+}
+
+Objection TrustWalk::judgeFolder() const
+{
+    const Security security(held->folder.handle);
+    if (security.error != ERROR_SUCCESS)
+        return {cannotExamine(security.error)};
+    const User &user = currentUser();
+    const AccessVerdict verdict = judgeAccess(security.owner, security.list, user.sid,
+                                              user.administrator, AccessRole::Folder);
+    if (verdict.kind == AccessVerdict::Trusted)
+        return {};
+    const QString reason =
+        verdict.sid
+            ? QCoreApplication::translate("marvane", "lets %1 delete or rename it or what it holds")
+                  .arg(shownName(accountName(verdict.sid)))
+            : QCoreApplication::translate("marvane",
+                                          "has no access list, so anyone may rename what it holds");
+    return keptOut(reason, folderPath(root, done), security.owner, true, done == root);
+}
+
+TrustWalk::Found TrustWalk::openPart(const Name &name, Objection &objection)
+{
+    const DWORD error = held->part.open(done + QLatin1Char('/') + name);
+    // A name that Windows cannot give a file (a quote, say) is not there either.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME)
+        return Found::Missing;
+    if (error != ERROR_SUCCESS) {
+        objection.reason = cannotExamine(error);
+        return Found::Refused;
     }
-    const Security security(folder.handle);
-    result.path = done == root ? done + QLatin1Char('/') : done;
-    result.step = result.path;
-    if (security.error != ERROR_SUCCESS) {
-        result.verdict = TrustedPath::Refused;
-        result.reason = cannotExamine(security.error);
-        return result;
+    if (!GetFileInformationByHandleEx(held->part.handle, FileAttributeTagInfo, &held->info,
+                                      sizeof held->info)) {
+        objection.reason = cannotExamine(GetLastError());
+        return Found::Refused;
     }
-    result.owner = security.owner ? accountName(security.owner) : QString();
+    return Found::Part;
+}
+
+bool TrustWalk::partIsLink() const
+{
+    return (held->info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           (held->info.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
+            held->info.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+// Anyone who may write to a link may point it elsewhere.
+Objection TrustWalk::judgeLink() const
+{
+    const Security security(held->part.handle);
+    if (security.error != ERROR_SUCCESS)
+        return {cannotExamine(security.error)};
+    const User &user = currentUser();
+    const AccessVerdict verdict =
+        judgeAccess(security.owner, security.list, user.sid, user.administrator, AccessRole::Part);
+    if (verdict.kind == AccessVerdict::Trusted)
+        return {};
+    if (verdict.kind == AccessVerdict::ForeignOwner)
+        return Objection::ofLink(
+            QCoreApplication::translate("marvane",
+                                        "a link made by %1, who may point it elsewhere at any time")
+                .arg(shownName(accountName(verdict.sid))));
+    if (verdict.sid)
+        return Objection::ofLink(
+            QCoreApplication::translate("marvane", "a link that %1 may point elsewhere at any time")
+                .arg(shownName(accountName(verdict.sid))));
+    return Objection::ofLink(QCoreApplication::translate(
+        "marvane", "a link that anyone may point elsewhere at any time"));
+}
+
+Objection TrustWalk::readLink(Names &leadsTo)
+{
+    const QString target = linkTarget(held->part.handle, held->info.ReparseTag);
+    if (target.isEmpty())
+        return {cannotExamine(GetLastError())};
+    const bool drive = target.size() > 1 && target.at(1) == QLatin1Char(':');
+    if (drive || target.startsWith(QLatin1String("//"))) {
+        root = splitRoot(QDir::cleanPath(target), &leadsTo);
+        done = root;
+        return {};
+    }
+    // Relative to the link's folder, or to the root of its drive.
+    if (target.startsWith(QLatin1Char('/')))
+        done = root;
+    leadsTo = parts(target);
+    return {};
+}
+
+void TrustWalk::enterPart()
+{
+    held->folder.take(held->part);
+}
+
+Objection TrustWalk::judgeFile(QString &path, QString &owner) const
+{
+    const Security security(held->folder.handle);
+    path = folderPath(root, done);
+    if (security.error != ERROR_SUCCESS)
+        return {cannotExamine(security.error)};
+    owner = security.owner ? accountName(security.owner) : QString();
+    const User &user = currentUser();
     const AccessVerdict verdict =
         judgeAccess(security.owner, security.list, user.sid, user.administrator);
-    result.verdict =
-        verdict.kind == AccessVerdict::Trusted ? TrustedPath::Trusted : TrustedPath::Refused;
     if (verdict.kind == AccessVerdict::ForeignOwner)
-        result.reason =
-            QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
-                .arg(shownName(accountName(verdict.sid)));
-    if (verdict.kind == AccessVerdict::WritableByOthers) {
-        const DWORD attributes =
-            GetFileAttributesW(reinterpret_cast<const wchar_t *>(exactPath(result.path).utf16()));
-        result.advice =
-            advise(result.path, security.owner,
-                   attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY),
-                   done == root);
-        result.reason = verdict.sid
-                            ? QCoreApplication::translate("marvane", "is writable by %1")
-                                  .arg(shownName(accountName(verdict.sid)))
-                            : QCoreApplication::translate(
-                                  "marvane", "has no access list, so everyone may write to it");
-    }
-    return result;
+        return {QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
+                    .arg(shownName(accountName(verdict.sid)))};
+    if (verdict.kind != AccessVerdict::WritableByOthers)
+        return {};
+    const DWORD attributes =
+        GetFileAttributesW(reinterpret_cast<const wchar_t *>(exactPath(path).utf16()));
+    const QString reason = verdict.sid
+                               ? QCoreApplication::translate("marvane", "is writable by %1")
+                                     .arg(shownName(accountName(verdict.sid)))
+                               : QCoreApplication::translate(
+                                     "marvane", "has no access list, so everyone may write to it");
+    const bool folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return keptOut(reason, path, security.owner, folder, done == root);
 }
 
 // `path` as Windows makes it when a program uses it: absolute, without . and .., and
@@ -541,23 +556,19 @@ static QString resolvedPath(const QString &path)
 
 TrustedPath judgePath(const QString &path)
 {
-    QStringList todo;
+    TrustWalk::Names todo;
     const QString root = splitRoot(resolvedPath(path), &todo);
-    return judge(root, root, todo);
+    return TrustWalk(root, root).walk(todo);
 }
 
 TrustedPath judgePath(const TrustedPath &folder, const QString &name)
 {
-    QStringList ignored;
+    TrustWalk::Names ignored;
     const QString root = splitRoot(folder.path, &ignored);
-    QStringList todo;
-    for (const QString &part : QDir::fromNativeSeparators(name).split(QLatin1Char('/')))
-        if (!part.isEmpty() && part != QLatin1String("."))
-            todo << part;
     QString done = folder.path;
     if (done.endsWith(QLatin1Char('/')))
         done.chop(1);
-    return judge(root, done, todo);
+    return TrustWalk(root, done).walk(TrustWalk::parts(QDir::fromNativeSeparators(name)));
 }
 
 QString ownerName(const QString &path)
