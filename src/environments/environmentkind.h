@@ -7,8 +7,8 @@
 
 // A kind of project environment: the project's own .venv or venv, or the one that a
 // project manager keeps for the project, wherever it keeps it. Each kind is a file of
-// its own, listed once in environmentkinds.cpp; the walk asks each in turn, in each
-// folder from the script's up.
+// its own, listed once in environmentkinds.cpp (docs/building.md says what else a new one
+// needs); the walk asks each in turn, in each folder from the script's up.
 class EnvironmentKind
 {
 public:

@@ -13,7 +13,8 @@ const EnvironmentKind *pdmKind();
 
 const QList<const EnvironmentKind *> &environmentKinds()
 {
-    // A new kind is a file of its own and a line here.
+    // A new kind is a file of its own and a line here, with its default folders in
+    // environmentpaths_unix.cpp and _win.cpp and its tests: see docs/building.md.
     static const QList<const EnvironmentKind *> kinds{
         projectVenvKind(), poetryKind(), pipenvKind(), hatchKind(), pdmKind(),
     };

@@ -16,8 +16,8 @@ struct ScriptEnvironment
 };
 
 // From the script's folder up to the root, in each folder: each kind's environments in
-// turn (environmentKinds(): .venv, else venv, else the one that Poetry, Pipenv or Hatch
-// keeps for the project of that folder). The first one that holds pyvenv.cfg and that
+// turn (environmentKinds(): .venv, else venv, else the one that Poetry, Pipenv, Hatch or
+// PDM keeps for the project of that folder). The first one that holds pyvenv.cfg and that
 // someone else could not have put there (see environmentRefusal) ends the walk; each one
 // passed over for that adds its line to `passedOver`.
 ScriptEnvironment scriptEnvironment(const QString &script, QStringList *passedOver = nullptr);
