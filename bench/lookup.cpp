@@ -36,16 +36,34 @@ static QString deepScript(const QTemporaryDir &root)
     return script;
 }
 
-int main(int argc, char *argv[])
+// The folders that the lookups start from, made once.
+struct Projects
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 2001;
+    Projects();
     QTemporaryDir bare;
-    const QString script = deepScript(bare);
+    QString script;
     // A project with the user's own environment at its top, and the tool in it.
     QTemporaryDir project;
-    const QString projectScript = deepScript(project);
-    const QString environment = project.filePath(".venv");
+    QString projectScript;
+    QString environment;
+    // The same environment reached through the user's own links, as a .venv that points
+    // at a shared folder of environments: the folder and the tool links of their own.
+    QTemporaryDir linked;
+    QString linkedScript;
+    QString linkedEnvironment;
+    // A Poetry project at the top, its environment where POETRY_VIRTUALENVS_PATH says,
+    // named as Poetry names it.
+    QTemporaryDir poetry;
+    QTemporaryDir poetryEnvironments;
+    QString poetryScript;
+    QString poetryEnvironment;
+};
+
+Projects::Projects()
+{
+    script = deepScript(bare);
+    projectScript = deepScript(project);
+    environment = project.filePath(".venv");
     const QString programs = environment + "/" + environmentProgramFolder();
     QDir().mkpath(programs);
     QFile config(environment + "/pyvenv.cfg");
@@ -57,85 +75,102 @@ int main(int argc, char *argv[])
     programFile.setPermissions(programFile.permissions() | QFile::ExeOwner);
     programFile.close();
 
-    // The same environment reached through the user's own links, as a .venv that points
-    // at a shared folder of environments: the folder and the tool links of their own.
-    QTemporaryDir linked;
-    const QString linkedScript = deepScript(linked);
-    const QString linkedEnvironment = linked.filePath(".venv");
+    linkedScript = deepScript(linked);
+    linkedEnvironment = linked.filePath(".venv");
     QFile::link(environment, linkedEnvironment);
 
-    // A Poetry project at the top, its environment where POETRY_VIRTUALENVS_PATH says,
-    // named as Poetry names it.
-    QTemporaryDir poetry;
-    const QString poetryScript = deepScript(poetry);
+    poetryScript = deepScript(poetry);
     QFile pyproject(poetry.filePath("pyproject.toml"));
     pyproject.open(QIODevice::WriteOnly);
     pyproject.write("[project]\nname = \"bench\"\nversion = \"0.1.0\"\n\n"
                     "[tool.poetry]\npackage-mode = false\n");
     pyproject.close();
-    QTemporaryDir poetryEnvironments;
     qputenv("POETRY_VIRTUALENVS_PATH", QFile::encodeName(poetryEnvironments.path()));
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(normalCase(QFileInfo(poetry.path()).canonicalFilePath()).toUtf8(),
                                  QCryptographicHash::Sha256)
             .toBase64(QByteArray::Base64UrlEncoding)
             .left(8));
-    const QString poetryEnvironment = poetryEnvironments.filePath("bench-" + hash + "-py3.11");
+    poetryEnvironment = poetryEnvironments.filePath("bench-" + hash + "-py3.11");
     QDir().mkpath(poetryEnvironment);
     QFile poetryConfig(poetryEnvironment + "/pyvenv.cfg");
     poetryConfig.open(QIODevice::WriteOnly);
     poetryConfig.close();
+}
 
+struct Times
+{
     std::vector<double> walk, withScript, withoutScript, toEnvironment, check, linkCheck, toLinked,
         toPoetry;
+};
+
+// `lookup` run once, its time added to `times`.
+template <typename Lookup> static auto timed(std::vector<double> &times, Lookup lookup)
+{
     QElapsedTimer timer;
-    for (int i = 0; i < rounds; ++i) {
-        timer.start();
-        const QString none = projectEnvironment(script);
-        walk.push_back(timer.nsecsElapsed() / 1e3);
-        timer.start();
-        const FoundTool found = findTool(script);
-        withScript.push_back(timer.nsecsElapsed() / 1e3);
-        timer.start();
-        const FoundTool floor = findTool(QString());
-        withoutScript.push_back(timer.nsecsElapsed() / 1e3);
-        timer.start();
-        const QString own = projectEnvironment(projectScript);
-        toEnvironment.push_back(timer.nsecsElapsed() / 1e3);
-        timer.start();
-        const QString refusal = environmentRefusal(environment);
-        check.push_back(timer.nsecsElapsed() / 1e3);
-        timer.start();
-        const QString linkRefusal = environmentRefusal(linkedEnvironment);
-        linkCheck.push_back(timer.nsecsElapsed() / 1e3);
-        timer.start();
-        const ScriptEnvironment throughLink = scriptEnvironment(linkedScript);
-        toLinked.push_back(timer.nsecsElapsed() / 1e3);
-        timer.start();
-        const QString poetrys = projectEnvironment(poetryScript);
-        toPoetry.push_back(timer.nsecsElapsed() / 1e3);
-        if (!none.isEmpty() || found.program != floor.program || own != environment ||
-            !refusal.isEmpty() || !linkRefusal.isEmpty() ||
-            throughLink.folder != linkedEnvironment || throughLink.tool.isEmpty() ||
-            QDir::cleanPath(poetrys) != QDir::cleanPath(poetryEnvironment)) {
-            std::fprintf(stderr, "lookup: unexpected result (%s)\n", qPrintable(poetrys));
-            return 1;
-        }
+    timer.start();
+    const auto result = lookup();
+    times.push_back(timer.nsecsElapsed() / 1e3);
+    return result;
+}
+
+// Each lookup once, in turn; false when one found what it should not.
+static bool measureRound(const Projects &projects, Times &times)
+{
+    const QString none = timed(times.walk, [&] { return projectEnvironment(projects.script); });
+    const FoundTool found = timed(times.withScript, [&] { return findTool(projects.script); });
+    const FoundTool floor = timed(times.withoutScript, [] { return findTool(QString()); });
+    const QString own =
+        timed(times.toEnvironment, [&] { return projectEnvironment(projects.projectScript); });
+    const QString refusal =
+        timed(times.check, [&] { return environmentRefusal(projects.environment); });
+    const QString linkRefusal =
+        timed(times.linkCheck, [&] { return environmentRefusal(projects.linkedEnvironment); });
+    const ScriptEnvironment throughLink =
+        timed(times.toLinked, [&] { return scriptEnvironment(projects.linkedScript); });
+    const QString poetrys =
+        timed(times.toPoetry, [&] { return projectEnvironment(projects.poetryScript); });
+    if (!none.isEmpty() || found.program != floor.program || own != projects.environment ||
+        !refusal.isEmpty() || !linkRefusal.isEmpty() ||
+        throughLink.folder != projects.linkedEnvironment || throughLink.tool.isEmpty() ||
+        QDir::cleanPath(poetrys) != QDir::cleanPath(projects.poetryEnvironment)) {
+        std::fprintf(stderr, "lookup: unexpected result (%s)\n", qPrintable(poetrys));
+        return false;
     }
-    const int levels = QDir::cleanPath(QFileInfo(script).path()).count(QLatin1Char('/')) + 1;
+    return true;
+}
+
+static void printTimes(const Projects &projects, const Times &times)
+{
+    const int levels =
+        QDir::cleanPath(QFileInfo(projects.script).path()).count(QLatin1Char('/')) + 1;
     std::printf("folders walked: %d\n", levels);
-    std::printf("walk alone: %.1f us\n", median(walk));
-    std::printf("lookup with the script: %.1f us\n", median(withScript));
-    std::printf("lookup without a script (floor): %.1f us\n", median(withoutScript));
-    std::printf("ratio: %.2f x, difference %+.1f us\n", median(withScript) / median(withoutScript),
-                median(withScript) - median(withoutScript));
+    std::printf("walk alone: %.1f us\n", median(times.walk));
+    std::printf("lookup with the script: %.1f us\n", median(times.withScript));
+    std::printf("lookup without a script (floor): %.1f us\n", median(times.withoutScript));
+    std::printf("ratio: %.2f x, difference %+.1f us\n",
+                median(times.withScript) / median(times.withoutScript),
+                median(times.withScript) - median(times.withoutScript));
     std::printf("walk to the user's own environment 9 folders up: %.1f us\n",
-                median(toEnvironment));
-    std::printf("of which the check of whose it is: %.1f us\n", median(check));
-    std::printf("the check of an environment reached through a link: %.1f us\n", median(linkCheck));
+                median(times.toEnvironment));
+    std::printf("of which the check of whose it is: %.1f us\n", median(times.check));
+    std::printf("the check of an environment reached through a link: %.1f us\n",
+                median(times.linkCheck));
     std::printf("walk to that environment 9 folders up, through its link: %.1f us\n",
-                median(toLinked));
+                median(times.toLinked));
     std::printf("walk to Poetry's environment of a project 9 folders up: %.1f us\n",
-                median(toPoetry));
+                median(times.toPoetry));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 2001;
+    const Projects projects;
+    Times times;
+    for (int i = 0; i < rounds; ++i)
+        if (!measureRound(projects, times))
+            return 1;
+    printTimes(projects, times);
     return 0;
 }
