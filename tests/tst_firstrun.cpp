@@ -1,6 +1,7 @@
 // What the executable will lack at its first run, read from the tool's list of modules
 // not found, and the lines that say so: each form of the list, each kind of tool's
 // origin, and lists that are not what the tool writes.
+#include "firstrun/besidescript.h"
 #include "firstrun/firstrun.h"
 #include "firstrun/modulepackage.h"
 #include "lookup/findtool.h"
@@ -34,6 +35,8 @@ private slots:
     void listFile();
     void badList_data();
     void badList();
+    void besideScript_data();
+    void besideScript();
 
 private:
     QString path(const QString &relative) const { return QDir(root.path()).filePath(relative); }
@@ -603,6 +606,130 @@ void tst_FirstRun::badList()
         QCOMPARE(writeFile(check.list, line), QString());
         QVERIFY(firstRunLines(check).contains("it lacks six (imported by " + script + ")"));
     }
+}
+
+// A project whose script and modules read files beside them and the console, as the
+// tool's Analysis table lists them; the lines, from what the real Python parsed.
+void tst_FirstRun::besideScript_data()
+{
+    QTest::addColumn<bool>("windows");
+    // What the table says the executable carries, besides the modules.
+    QTest::addColumn<QStringList>("carried");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList named{
+        "marvane: the executable will not find {P}/config.json, named in {P}/app.py at line 4",
+        "marvane: the executable will not find the folder {P}/sounds, named in {P}/app.py at "
+        "line 9",
+        "marvane: the executable will not find {W}/notes.txt, named in {P}/app.py at line 10 and "
+        "found from the working folder only",
+        "marvane: the executable will not find the folder {P}/assets, named in {P}/levels.py at "
+        "line 3",
+        "marvane: the executable will not find {P}/pkg/table.bin, named in {P}/pkg/mod.py at "
+        "line 2"};
+    const QString road = "marvane: a one-file executable runs from a temporary folder and carries "
+                         "only the files it is told of: add ('{p}/config.json', '.'), "
+                         "('{p}/sounds', 'sounds'), ('{p}/assets', 'assets'), "
+                         "('{p}/pkg/table.bin', 'pkg') to datas=[...] in {W}/app.spec, then drop "
+                         "{W}/app.spec onto the upper box to build from it";
+    const QString copy = "marvane: what the script opens by a relative name is looked for in the "
+                         "folder the executable starts in, its own when it is started from the "
+                         "file manager: copy {W}/notes.txt into {W}/dist";
+    const QStringList console{
+        "marvane: started from Explorer, the executable will stop at input() in {P}/app.py at "
+        "line 5: a windowed executable has no console, and input() fails with \"lost "
+        "sys.stdin\"",
+        "marvane: started from Explorer, the executable will stop at sys.stdout.write() in "
+        "{P}/app.py at line 6: a windowed executable has no console, and sys.stdout is None",
+        "marvane: started from Explorer, the executable will stop at sys.stdin.buffer in "
+        "{P}/levels.py at line 4: a windowed executable has no console, and sys.stdin is None",
+        "marvane: to give it a console, set console=True in {W}/app.spec, then drop "
+        "{W}/app.spec onto the upper box to build from it"};
+    QTest::newRow("Linux") << false << QStringList() << named + QStringList{road, copy};
+    QTest::newRow("Windows") << true << QStringList() << named + QStringList{road, copy} + console;
+    QTest::newRow("all carried, on Linux")
+        << false
+        << QStringList{"config.json", "sounds/a.wav", "assets/player.txt", "pkg/table.bin",
+                       "{W}/notes.txt"}
+        << QStringList();
+}
+
+void tst_FirstRun::besideScript()
+{
+    QFETCH(bool, windows);
+    QFETCH(QStringList, carried);
+    QFETCH(QStringList, expected);
+
+#ifdef Q_OS_WIN
+    const QString python = QStringLiteral(WINDOWS_PYTHON);
+    if (python.isEmpty())
+        QSKIP("needs a Windows Python (MARVANE_WINDOWS_PYTHON)");
+#else
+    const QString python = QStringLiteral("/usr/bin/python3");
+#endif
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString project = top.filePath("项目 a");
+    const QString work = top.filePath("work");
+    for (const QString &folder : {project + "/assets", project + "/sounds", project + "/pkg",
+                                  project + "/.venv/lib", work + "/build/app", work + "/dist"})
+        QVERIFY(QDir().mkpath(folder));
+    const QList<QPair<QString, QByteArray>> files{
+        {"app.py",
+         "import os, sys\nimport levels\nhere = os.path.dirname(os.path.abspath(__file__))\n"
+         "config = open(os.path.join(here, 'config.json')).read()\nname = input('name? ')\n"
+         "sys.stdout.write(name)\nprint('fine', file=sys.stderr)\nlost = 'nothing.txt'\n"
+         "art = os.path.join(here, r'sounds')\nnotes = open('notes.txt')\nsource = 'levels.py'\n"
+         "b'config.json'\n"},
+        {"levels.py", "from pathlib import Path\nimport sys\nPLAYER = Path(__file__).parent / "
+                      "'assets' / 'player.txt'\ndata = sys.stdin.buffer\n"},
+        {"pkg/__init__.py", ""},
+        {"pkg/mod.py", "# -*- coding: latin-1 -*-\nTABLE = 'table.bin'  # \xe9\n"},
+        // It does not parse: passed over, though it names a file.
+        {"broken.py", "open('config.json'\ninput(\n"},
+        {".venv/lib/six.py", "open('config.json')\ninput()\n"},
+        {"config.json", "{}"},
+        {"assets/player.txt", "P"},
+        {"sounds/a.wav", "S"},
+        {"pkg/table.bin", "T"},
+        {"../work/notes.txt", "N"}};
+    for (const auto &file : files)
+        QCOMPARE(writeFile(project + "/" + file.first, file.second), QString());
+    const auto literal = [](const QString &path) {
+        return pythonLiteral(QDir::toNativeSeparators(path)).toUtf8();
+    };
+    QByteArray modules;
+    for (const char *module : {"levels", "pkg", "pkg.mod", "broken"}) {
+        const QString file = QString(module) == "pkg" ? "pkg/__init__.py"
+                                                      : QString(module).replace('.', '/') + ".py";
+        modules +=
+            "('" + QByteArray(module) + "', " + literal(project + "/" + file) + ", 'PYMODULE'),\n ";
+    }
+    modules += "('six', " + literal(project + "/.venv/lib/six.py") + ", 'PYMODULE')";
+    QByteArray datas =
+        "('base_library.zip', " + literal(work + "/build/app/base_library.zip") + ", 'DATA')";
+    for (QString file : carried) {
+        file = file.startsWith("{W}") ? file.replace("{W}", work) : project + "/" + file;
+        datas += ", ('x', " + literal(file) + ", 'DATA')";
+    }
+    const QByteArray table = "([" + literal(project + "/app.py") + "],\n [" + literal(project) +
+                             "],\n [], [], {}, False, '3.11',\n [('app', " +
+                             literal(project + "/app.py") + ", 'PYSOURCE')],\n [" + modules +
+                             "],\n [], [" + datas + "], [])\n";
+    QCOMPARE(writeFile(work + "/build/app/Analysis-00.toc", table), QString());
+    QCOMPARE(writeFile(work + "/app.spec", "a = Analysis(['app.py'])\n"), QString());
+
+    const SourceReads reads =
+        readSources(python, work + "/build/app", {project + "/.venv", work + "/build/app"}, work);
+    QCOMPARE(reads.modules.size(), 5);
+    QStringList lines;
+    for (QString line : expected)
+        lines << line.replace("{P}", QDir::toNativeSeparators(project))
+                     .replace("{W}", QDir::toNativeSeparators(work))
+                     .replace("{p}", project);
+    const QString said = besideScriptLines(
+        reads, {work + "/app.spec", work, work + "/build/app", work + "/dist"}, windows);
+    QCOMPARE(said.isEmpty() ? QStringList() : said.split('\n'), lines);
 }
 
 QTEST_GUILESS_MAIN(tst_FirstRun)

@@ -155,6 +155,8 @@ private slots:
     void failingTool();
     void firstRun_data();
     void firstRun();
+    void specFile_data();
+    void specFile();
 #ifdef Q_OS_WIN
     void packagingAsFromExplorer_data()
     {
@@ -603,6 +605,74 @@ void tst_Pack::projectEnvironment()
         QVERIFY2(line.contains(QDir::toNativeSeparators(project.environment)), qPrintable(line));
         QCOMPARE(said, line + "\nwarned by the tool\n");
     }
+}
+
+void tst_Pack::specFile_data()
+{
+    // What lies beside the spec file in the boxes, and whose it is.
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<bool>("desktop");
+
+    QTest::newRow("alone") << QString() << false;
+    QTest::newRow("alone, onto the desktop") << QString() << true;
+    QTest::newRow("with an icon") << "icon" << true;
+    QTest::newRow("beside a script") << "script" << false;
+    QTest::newRow("another user's") << "stranger" << false;
+}
+
+// A spec file builds as it says: the tool gets it alone, with no option that only a
+// script takes, and only when it is the user's own.
+void tst_Pack::specFile()
+{
+    QFETCH(QString, with);
+    QFETCH(bool, desktop);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString spec = QDir::toNativeSeparators(folder.filePath("应用 a.spec"));
+    QCOMPARE(writeFile(spec, "a = Analysis(['app.py'])\n"), QString());
+    if (with == "stranger" && !handToStranger(folder.path()))
+        MARVANE_LACKS("needs root, the account marvane-stranger (tests/run makes it), and Linux "
+                      "or Wine");
+    const QString icon = QDir::toNativeSeparators(folder.filePath("a.ico"));
+    const QString script = QDir::toNativeSeparators(folder.filePath("app.py"));
+    WinDow window;
+    window.wenjian->setPlainText(
+        QUrl::fromLocalFile(spec).toString() +
+        (with == "script" ? "\n" + QUrl::fromLocalFile(script).toString() : QString()));
+    if (with == "icon")
+        window.ico->setPlainText(QUrl::fromLocalFile(icon).toString());
+    window.zhuomian->setChecked(desktop);
+
+    ErrorCapture errors;
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    const QString said = errors.stop().remove('\r');
+
+    if (with == "script") {
+        QVERIFY(!recorded());
+        QCOMPARE(said, "marvane: " + spec +
+                           " is a spec file, which builds alone: drop either it or the scripts "
+                           "onto the upper box, not both; nothing was run\n");
+        return;
+    }
+    if (with == "stranger") {
+        QVERIFY(!recorded());
+        QVERIFY2(said.startsWith("marvane: refused the spec file " + spec + ": "),
+                 qPrintable(said));
+        QVERIFY2(said.contains(", neither you nor the system"), qPrintable(said));
+        QVERIFY2(said.endsWith("; a spec file is a program that the tool runs\n"),
+                 qPrintable(said));
+        return;
+    }
+    QVERIFY(recorded());
+    QStringList arguments{QFileInfo(spec).canonicalFilePath()};
+    if (desktop)
+        arguments << "--distpath=" + QDir::homePath() + "/Desktop/dist";
+    QCOMPARE(recordedArguments(), arguments);
+    QCOMPARE(said, with == "icon" ? "marvane: the icon " + icon +
+                                        " is not passed with a spec file: the spec's own icon= "
+                                        "decides\n"
+                                  : QString());
 }
 
 void tst_Pack::neverRun_data()

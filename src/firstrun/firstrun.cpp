@@ -1,5 +1,6 @@
 #include "firstrun/firstrun.h"
 #include "environments/smallfile.h"
+#include "firstrun/besidescript.h"
 #include "firstrun/modulepackage.h"
 #include "run/shownname.h"
 
@@ -22,14 +23,21 @@ static QString buildName(const QString &script)
 
 FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
                             const QString &environment, const EnvironmentKind *kind,
-                            const QString &project)
+                            const QString &project, const QString &distFolder)
 {
     FirstRunCheck check;
+    check.working = QDir::currentPath();
+    check.dist = distFolder.isEmpty()
+                     ? QDir::current().absoluteFilePath(QStringLiteral("dist"))
+                     : QDir::cleanPath(QDir::current().absoluteFilePath(distFolder));
     if (!scripts.isEmpty()) {
         const QString name = buildName(scripts.first());
         check.list = QDir::current().absoluteFilePath(QLatin1String("build/") + name +
                                                       QLatin1String("/warn-") + name +
                                                       QLatin1String(".txt"));
+        check.spec = scripts.size() == 1 && isSpecFile(scripts.first())
+                         ? QFileInfo(scripts.first()).absoluteFilePath()
+                         : QDir::current().absoluteFilePath(name + QLatin1String(".spec"));
     }
     // The tool writes each script as os.path.abspath made it: on Windows a path without a
     // drive is on the current one.
@@ -212,6 +220,11 @@ bool readToolList(const QString &path, QByteArray *bytes)
     return list.state == SmallFile::Read;
 }
 
+bool isSpecFile(const QString &path)
+{
+    return path.endsWith(QLatin1String(".spec"), Qt::CaseInsensitive);
+}
+
 QString firstRunLines(const FirstRunCheck &check)
 {
     // A file system may keep times to 2 s only.
@@ -223,11 +236,23 @@ QString firstRunLines(const FirstRunCheck &check)
     const QString text = QString::fromUtf8(bytes);
     if (text.toUtf8() != bytes)
         return QString();
+    const ToolOrigin origin = toolOrigin(check.tool, check.environment, check.kind, check.project);
+    QStringList lines;
     const QList<MissingModule> modules = missingModules(text, check.scripts);
-    if (modules.isEmpty())
-        return QString();
-    return missingModulesLines(
-        modules, toolOrigin(check.tool, check.environment, check.kind, check.project));
+    if (!modules.isEmpty())
+        lines << missingModulesLines(modules, origin);
+    const QString build = QFileInfo(check.list).path();
+    const SourceReads reads =
+        readSources(origin.python, build,
+                    {origin.environment, check.environment, build, check.dist}, check.working);
+#ifdef Q_OS_WIN
+    const bool windows = true;
+#else
+    const bool windows = false;
+#endif
+    lines << besideScriptLines(reads, {check.spec, check.working, build, check.dist}, windows);
+    lines.removeAll(QString());
+    return lines.join(QLatin1Char('\n'));
 }
 
 // Each field as its length, a colon and itself: a path may hold any other character.
@@ -236,7 +261,8 @@ QString encodeCheck(const FirstRunCheck &check)
     QString text;
     const QStringList fields =
         QStringList{check.list,       check.tool,    check.environment,
-                    check.kind->id(), check.project, QString::number(check.started)} +
+                    check.kind->id(), check.project, QString::number(check.started),
+                    check.spec,       check.working, check.dist} +
         check.scripts;
     for (const QString &field : fields)
         text += QString::number(field.size()) + QLatin1Char(':') + field;
@@ -255,7 +281,7 @@ FirstRunCheck decodeCheck(const QString &text)
         fields << text.mid(colon + 1, size);
         at = colon + 1 + size;
     }
-    if (fields.size() < 6)
+    if (fields.size() < 9)
         return FirstRunCheck();
     FirstRunCheck check;
     check.list = fields[0];
@@ -265,6 +291,9 @@ FirstRunCheck decodeCheck(const QString &text)
         check.kind = kind;
     check.project = fields[4];
     check.started = fields[5].toLongLong();
-    check.scripts = fields.mid(6);
+    check.spec = fields[6];
+    check.working = fields[7];
+    check.dist = fields[8];
+    check.scripts = fields.mid(9);
     return check;
 }

@@ -20,17 +20,25 @@ struct FirstRunCheck
     QString project;
     qint64 started = 0; // when the run started, in ms since the epoch: an older list is
                         // an earlier run's
+    QString spec;       // the spec file that the tool writes, or was given
+    QString working;    // the working folder
+    QString dist;       // where the executable goes
 };
 
 // For a run of `tool` on `scripts` in the working folder.
 FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
                             const QString &environment = QString(),
                             const EnvironmentKind *kind = ownEnvironmentKind(),
-                            const QString &project = QString());
+                            const QString &project = QString(),
+                            const QString &distFolder = QString());
+
+// Whether `scripts` is a spec file alone, which the tool builds as it says.
+bool isSpecFile(const QString &path);
 
 // The lines that tell, after the tool succeeded, what the executable will lack at its
-// first run and how to install it; empty when it lacks nothing that the script needs,
-// or when the list cannot be read.
+// first run and how to mend it: the modules (from the tool's list), the files that the
+// script reads beside it and the console (besideScriptLines); empty when it lacks
+// nothing that the script needs, or when what tells it cannot be read.
 QString firstRunLines(const FirstRunCheck &check);
 QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigin &origin);
 

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// The tool's arguments; an empty distFolder means the tool's own default.
+// The tool's arguments; an empty distFolder means the tool's own default. A spec file
+// alone gets no option that only a script takes.
 QStringList packagingArguments(const QStringList &icons, const QStringList &scripts,
                                const QString &distFolder);
 

@@ -7,6 +7,7 @@
 #include "window/desktopfolder.h"
 #include "window/filedropedit.h"
 #include "window/runhold.h"
+#include "window/specfile.h"
 #include "window/textscale.h"
 
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
+
+#include <algorithm>
 
 WinDow::WinDow()
 {
@@ -139,8 +142,25 @@ void WinDow::anniu_cao()
         return;
     RunHold hold(this);
     const bool desktop = zhuomian->isChecked();
-    const QStringList icons = boxPaths(ico->toPlainText());
-    const QStringList scripts = boxPaths(wenjian->toPlainText());
+    QStringList icons = boxPaths(ico->toPlainText());
+    QStringList scripts = boxPaths(wenjian->toPlainText());
+    QStringList notices;
+    const auto spec = std::find_if(scripts.begin(), scripts.end(), isSpecFile);
+    if (spec != scripts.end()) {
+        if (scripts.size() > 1) {
+            tellTerminal(specWithScriptsLine(*spec));
+            return;
+        }
+        QString refusal;
+        scripts = QStringList{judgedSpec(*spec, &refusal)};
+        if (scripts.first().isEmpty()) {
+            tellTerminal(refusal);
+            return;
+        }
+        if (!icons.isEmpty())
+            notices << specIconLine(icons);
+        icons.clear();
+    }
     const QString distFolder =
         desktop ? desktopDistFolder(QProcessEnvironment::systemEnvironment()) : QString();
     const QStringList arguments = packagingArguments(icons, scripts, distFolder);
@@ -152,8 +172,9 @@ void WinDow::anniu_cao()
         tellTerminal(refused);
         return;
     }
+    // The environment is looked up from the spec's folder, as from a script's.
     const FoundTool tool = findTool(scripts.value(0));
-    QStringList notices = tool.passedOver;
+    notices = tool.passedOver + notices;
     if (tool.program.isEmpty()) {
         tellTerminal((notices << toolMissingMessage(toolFallbacks(), tool.environment, tool.kind,
                                                     tool.project))
@@ -164,7 +185,7 @@ void WinDow::anniu_cao()
         runTool(tool.program, arguments, notices.join(QLatin1Char('\n')),
                 firstRunCheck(scripts, tool.program,
                               tool.fromEnvironment ? tool.environment : QString(), tool.kind,
-                              tool.project));
+                              tool.project, distFolder));
     }
 }
 

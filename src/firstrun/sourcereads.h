@@ -1,0 +1,48 @@
+#ifndef SOURCEREADS_H
+#define SOURCEREADS_H
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A place in the script's own code: a string that may name a file beside it, or a use of
+// the console ("input()", "sys.stdout.write()").
+struct SourcePlace
+{
+    QString file;
+    int line = 0;
+    QString text;
+};
+
+struct OwnModule
+{
+    QString file;
+    QString root; // the folder it is imported from
+};
+
+// What the script's own modules read, as the tool's own Python parses them, never
+// running them: the scripts and the modules that the tool took from the scripts' folders
+// (its Analysis table in `build`, build/<name>/Analysis-00.toc), outside `outside` (the
+// environment, the tool's own folders).
+struct SourceReads
+{
+    QList<OwnModule> modules;
+    QStringList datas;          // the files that the executable carries
+    QList<SourcePlace> strings; // strings that begin with a name in the module's
+                                // folder or in `working`
+    QList<SourcePlace> console;
+};
+
+// `python` runs an embedded script, isolated (-I -S), for at most `limitMs`; the table
+// and the sources are read here, each only when it is a file of the user's own or the
+// system's, and handed to it. Empty when anything fails: a module that does not parse is
+// passed over.
+SourceReads readSources(const QString &python, const QString &build, const QStringList &outside,
+                        const QString &working, int limitMs = 10000);
+
+// A file's bytes, when it is a regular file of at most `limit` bytes that the user or the
+// system owns, opened without following a link or blocking; false otherwise. Each
+// platform's file.
+bool readOwnFile(const QString &path, qint64 limit, QByteArray *bytes);
+
+#endif
