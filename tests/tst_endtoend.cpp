@@ -28,6 +28,7 @@ private slots:
     void package();
     void windowsPackage_data();
     void windowsPackage();
+    void besideScript();
 
 private:
     bool wine() const { return !windowsExe.isEmpty(); }
@@ -81,8 +82,9 @@ void tst_EndToEnd::init()
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
     // The row on a module lacking is as short as the .venv's.
     const QString row =
-        tag.contains("the script's .venv") || tag.contains("will lack") ? "venv"
-        : tag.contains("Poetry's environment")                          ? "poetry"
+        QByteArray(QTest::currentTestFunction()) == "besideScript"        ? "beside"
+        : tag.contains("the script's .venv") || tag.contains("will lack") ? "venv"
+        : tag.contains("Poetry's environment")                            ? "poetry"
         : QByteArray(QTest::currentTestFunction()) == "package" && tag.contains("'s environment")
             ? "managers"
             : "rest";
@@ -711,6 +713,92 @@ void tst_EndToEnd::windowsPackage()
 
     desktop.run("wineserver", {"-k"});
     marvane.waitForFinished(30000);
+}
+
+// Drops `path` onto the upper box alone, presses the button, and gives what Marvane said
+// after the tool.
+static QStringList packed(const QString &path, QString *said)
+{
+    WinDow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return {"no window"};
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(path)});
+    if (!dropOnto(window.wenjian, drop))
+        return {"no drop"};
+    ErrorCapture errors;
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    *said = errors.stop();
+    return said->split('\n').filter(QRegularExpression("^marvane: "));
+}
+
+// A script and its own module read files beside them through __file__, as works when
+// the script is run: the executable fails at its first run, as Marvane foretells, and
+// works once built from the spec with the datas that Marvane named.
+void tst_EndToEnd::besideScript()
+{
+    if (wine())
+        QSKIP("the Linux tool; this run drives the Windows build");
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QDir dir(top.path());
+    QVERIFY(dir.mkpath("work") && dir.mkpath("项目 a/assets"));
+    const QString project = dir.filePath("项目 a");
+    QCOMPARE(writeFile(project + "/app.py",
+                       "import os\nimport levels\n"
+                       "here = os.path.dirname(os.path.abspath(__file__))\n"
+                       "with open(os.path.join(here, 'config.json')) as f:\n"
+                       "    print(f.read().strip(), levels.player(), 'nothing.txt')\n"),
+             QString());
+    QCOMPARE(
+        writeFile(project + "/levels.py",
+                  "from pathlib import Path\n\ndef player():\n"
+                  "    return (Path(__file__).parent / 'assets/player.txt').read_text().strip()\n"),
+        QString());
+    QCOMPARE(writeFile(project + "/config.json", "{\"level\": 1}\n"), QString());
+    QCOMPARE(writeFile(project + "/assets/player.txt", "player one\n"), QString());
+
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(dir.filePath("work"));
+    QString said;
+    const QStringList lines = packed(project + "/app.py", &said);
+    QDir::setCurrent(previousDir);
+    const QString spec = dir.filePath("work/app.spec");
+    const QString datas =
+        "('" + project + "/config.json', '.'), ('" + project + "/assets/player.txt', 'assets')";
+    QCOMPARE(lines,
+             (QStringList{"marvane: the executable will not find " + project +
+                              "/config.json, named in " + project + "/app.py at line 4",
+                          "marvane: the executable will not find " + project +
+                              "/assets/player.txt, named in " + project + "/levels.py at line 4",
+                          "marvane: a one-file executable runs from a temporary folder and carries "
+                          "only the files it is told of: add " +
+                              datas + " to datas=[...] in " + spec + ", then drop " + spec +
+                              " onto the upper box to build from it"}));
+    const QString built = dir.filePath("work/dist/app");
+    QProcess run;
+    run.start(built, QStringList());
+    QVERIFY(run.waitForFinished(60000));
+    QVERIFY(run.exitCode() != 0);
+    QVERIFY2(run.readAllStandardError().contains("FileNotFoundError"), qPrintable(built));
+
+    // The road, as a user takes it: the line into the spec, the spec onto the box.
+    QFile file(spec);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    QVERIFY(text.contains("datas=[],"));
+    text.replace("datas=[],", "datas=[" + datas.toUtf8() + "],");
+    QCOMPARE(writeFile(spec, text), QString());
+    QDir::setCurrent(dir.filePath("work"));
+    const QStringList again = packed(spec, &said);
+    QDir::setCurrent(previousDir);
+    QVERIFY2(again.isEmpty(), qPrintable(said.right(3000)));
+    run.start(built, QStringList());
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.readAllStandardOutput(), QByteArray("{\"level\": 1} player one nothing.txt\n"));
+    QCOMPARE(run.exitCode(), 0);
 }
 
 QTEST_MAIN(tst_EndToEnd)

@@ -722,11 +722,16 @@ void tst_FirstRun::besideScript()
     const SourceReads reads =
         readSources(python, work + "/build/app", {project + "/.venv", work + "/build/app"}, work);
     QCOMPARE(reads.modules.size(), 5);
+    // {P}/a/b: the path in the project as the lines show it; {p}/a/b as datas takes it.
     QStringList lines;
-    for (QString line : expected)
-        lines << line.replace("{P}", QDir::toNativeSeparators(project))
-                     .replace("{W}", QDir::toNativeSeparators(work))
-                     .replace("{p}", project);
+    const QRegularExpression path("\\{([PW])\\}((/[^ ,]+)*)");
+    for (QString line : expected) {
+        for (QRegularExpressionMatch m = path.match(line); m.hasMatch(); m = path.match(line))
+            line.replace(m.capturedStart(), m.capturedLength(),
+                         QDir::toNativeSeparators((m.captured(1) == "P" ? project : work) +
+                                                  m.captured(2)));
+        lines << line.replace("{p}", project);
+    }
     const QString said = besideScriptLines(
         reads, {work + "/app.spec", work, work + "/build/app", work + "/dist"}, windows);
     QCOMPARE(said.isEmpty() ? QStringList() : said.split('\n'), lines);
