@@ -115,7 +115,7 @@ static QString shown(const QString &path)
 
 static QString moreLine(int more)
 {
-    return QCoreApplication::translate("marvane", "marvane: and %n more", nullptr, more);
+    return QCoreApplication::translate("marvane", "marvane: and %1 more").arg(more);
 }
 
 QString besideScriptLines(const SourceReads &reads, const BuildPlaces &places, bool windows)

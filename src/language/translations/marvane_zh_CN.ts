@@ -323,5 +323,65 @@
         <source>to keep the other accounts out of it, run in a console: %1</source>
         <translation>要让其他账户无法改动它，请在命令提示符中运行：%1</translation>
     </message>
+    <message>
+        <source>marvane: and %1 more</source>
+        <translation>marvane: 还有 %1 处</translation>
+    </message>
+    <message>
+        <source>marvane: the executable will not find the folder %1, named in %2 at line %3 and found from the working folder only</source>
+        <translation>marvane: 可执行文件将找不到文件夹 %1，它在 %2 第 %3 行被提到，且只能从工作文件夹找到</translation>
+    </message>
+    <message>
+        <source>marvane: the executable will not find %1, named in %2 at line %3 and found from the working folder only</source>
+        <translation>marvane: 可执行文件将找不到 %1，它在 %2 第 %3 行被提到，且只能从工作文件夹找到</translation>
+    </message>
+    <message>
+        <source>marvane: the executable will not find the folder %1, named in %2 at line %3</source>
+        <translation>marvane: 可执行文件将找不到文件夹 %1，它在 %2 第 %3 行被提到</translation>
+    </message>
+    <message>
+        <source>marvane: the executable will not find %1, named in %2 at line %3</source>
+        <translation>marvane: 可执行文件将找不到 %1，它在 %2 第 %3 行被提到</translation>
+    </message>
+    <message>
+        <source>marvane: a one-file executable runs from a temporary folder and carries only the files it is told of: add %1 to datas=[...] in %2, then drop %2 onto the upper box to build from it</source>
+        <translation>marvane: 单文件的可执行文件在一个临时文件夹中运行，只带上告诉它的文件：请把 %1 加到 %2 的 datas=[...] 中，再把 %2 拖到上方的框中，按它打包</translation>
+    </message>
+    <message>
+        <source>marvane: what the script opens by a relative name is looked for in the folder the executable starts in, its own when it is started from the file manager: copy %1 into %2</source>
+        <translation>marvane: 脚本按相对名称打开的文件，会在可执行文件启动时所在的文件夹中查找，从文件管理器启动时就是它自己的文件夹：请把 %1 复制到 %2</translation>
+    </message>
+    <message>
+        <source>marvane: started from Explorer, the executable will stop at input() in %1 at line %2: a windowed executable has no console, and input() fails with &quot;lost sys.stdin&quot;</source>
+        <translation>marvane: 从资源管理器启动时，可执行文件会停在 %1 第 %2 行的 input()：窗口程序没有控制台，input() 会以“lost sys.stdin”失败</translation>
+    </message>
+    <message>
+        <source>marvane: started from Explorer, the executable will stop at %1 in %2 at line %3: a windowed executable has no console, and %4 is None</source>
+        <translation>marvane: 从资源管理器启动时，可执行文件会停在 %2 第 %3 行的 %1：窗口程序没有控制台，%4 为 None</translation>
+    </message>
+    <message>
+        <source>marvane: to give it a console, set console=True in %1, then drop %1 onto the upper box to build from it</source>
+        <translation>marvane: 要给它一个控制台，请在 %1 中设置 console=True，再把 %1 拖到上方的框中，按它打包</translation>
+    </message>
+    <message>
+        <source>marvane: refused the spec file %1: %2; a spec file is a program that the tool runs</source>
+        <translation>marvane: 拒绝了 spec 文件 %1：%2；spec 文件是打包工具会运行的程序</translation>
+    </message>
+    <message>
+        <source>marvane: refused the spec file %1: %2 %3; a spec file is a program that the tool runs</source>
+        <translation>marvane: 拒绝了 spec 文件 %1：%2 %3；spec 文件是打包工具会运行的程序</translation>
+    </message>
+    <message>
+        <source>marvane: the spec file %1 was not found</source>
+        <translation>marvane: 找不到 spec 文件 %1</translation>
+    </message>
+    <message>
+        <source>marvane: %1 is a spec file, which builds alone: drop either it or the scripts onto the upper box, not both; nothing was run</source>
+        <translation>marvane: %1 是 spec 文件，它只能单独打包：请只把它、或只把那些脚本拖到上方的框中，不要同时拖入；什么都没有运行</translation>
+    </message>
+    <message>
+        <source>marvane: the icon %1 is not passed with a spec file: the spec&apos;s own icon= decides</source>
+        <translation>marvane: 使用 spec 文件时不传递图标 %1：由 spec 自己的 icon= 决定</translation>
+    </message>
 </context>
 </TS>
