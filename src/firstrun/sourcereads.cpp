@@ -4,49 +4,110 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 
-static const qint64 answerLimit = 4 << 20;
+static const int answerLimit = 1 << 24;
+
+// Names as the helper's Python holds them: on Linux the file system's bytes.
+static QByteArray bytesOf(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return name.toUtf8();
+#else
+    return QFile::encodeName(name);
+#endif
+}
+
+static QString nameOf(const QByteArray &bytes)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(bytes);
+#else
+    return QFile::decodeName(bytes);
+#endif
+}
 
 static QByteArray frame(const QByteArray &bytes)
 {
     return QByteArray::number(bytes.size()) + '\n' + bytes;
 }
 
-// The helper's next line, as JSON, once it has come.
-static QJsonObject answer(QProcess &helper, const QDeadlineTimer &deadline)
+static QByteArray frame(int number)
 {
-    while (!helper.canReadLine()) {
-        if (helper.bytesAvailable() > answerLimit || deadline.hasExpired() ||
-            !helper.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            return QJsonObject();
-    }
-    return QJsonDocument::fromJson(helper.readLine(answerLimit)).object();
+    return frame(QByteArray::number(number));
 }
 
-static QList<SourcePlace> places(const QJsonArray &found, const QList<OwnModule> &modules)
+namespace {
+// The helper's answers, a frame at a time, while the deadline allows.
+class Answers
 {
-    QList<SourcePlace> list;
-    for (const QJsonValue &value : found) {
-        const QJsonArray place = value.toArray();
-        const int module = place.at(0).toInt(-1);
-        if (module < 0 || module >= modules.size() || !place.at(2).isString())
-            continue;
-        list << SourcePlace{modules[module].file, place.at(1).toInt(), place.at(2).toString()};
+public:
+    Answers(QProcess &helper, const QDeadlineTimer &deadline) : helper(helper), deadline(deadline)
+    {
     }
-    return list;
-}
+    bool take(QByteArray *bytes)
+    {
+        if (!ok || !wait([&] { return helper.canReadLine(); }))
+            return ok = false;
+        bool number = false;
+        const int size = helper.readLine(16).trimmed().toInt(&number);
+        if (!number || size < 0 || size > answerLimit ||
+            !wait([&] { return helper.bytesAvailable() >= size; }))
+            return ok = false;
+        *bytes = helper.read(size);
+        return true;
+    }
+    int number()
+    {
+        QByteArray bytes;
+        bool isNumber = false;
+        const int value = take(&bytes) ? bytes.toInt(&isNumber) : 0;
+        ok = ok && isNumber && value >= 0;
+        return ok ? value : 0;
+    }
+    QString name()
+    {
+        QByteArray bytes;
+        return take(&bytes) ? nameOf(bytes) : QString();
+    }
+    QList<SourcePlace> places(const QList<OwnModule> &modules)
+    {
+        QList<SourcePlace> list;
+        for (int count = number(), i = 0; ok && i < count; ++i) {
+            const int module = number();
+            const int line = number();
+            QByteArray text;
+            if (take(&text) && module < modules.size())
+                list << SourcePlace{modules[module].file, line, QString::fromUtf8(text)};
+        }
+        return list;
+    }
+    bool ok = true;
 
-static QJsonArray names(const QString &folder)
+private:
+    template <typename Ready> bool wait(Ready ready)
+    {
+        while (!ready()) {
+            if (deadline.hasExpired() ||
+                !helper.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+                return false;
+        }
+        return true;
+    }
+    QProcess &helper;
+    const QDeadlineTimer &deadline;
+};
+} // namespace
+
+static QByteArray names(const QString &folder)
 {
-    QJsonArray list;
-    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                      QDir::System | QDir::NoDotAndDotDot))
-        list << name;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot);
+    QByteArray list = frame(entries.size());
+    for (const QString &name : entries)
+        list += frame(bytesOf(name));
     return list;
 }
 
@@ -75,50 +136,55 @@ SourceReads readSources(const QString &python, const QString &build, const QStri
         finish();
         return reads;
     }
-    QJsonArray skipped;
+    QStringList skipped;
     for (const QString &folder : outside)
         if (!folder.isEmpty())
             skipped << QDir::fromNativeSeparators(QDir::cleanPath(folder));
-    helper.write(
-        frame(QJsonDocument(QJsonObject{{"outside", skipped}}).toJson(QJsonDocument::Compact)));
-    helper.write(frame(table));
-    const QJsonObject taken = answer(helper, deadline);
-    for (const QJsonValue &value : taken.value(QLatin1String("modules")).toArray()) {
-        const QJsonArray module = value.toArray();
-        reads.modules << OwnModule{module.at(0).toString(), module.at(1).toString()};
+    QByteArray request = frame(skipped.size());
+    for (const QString &folder : skipped)
+        request += frame(bytesOf(folder));
+    helper.write(request + frame(table));
+    Answers answers(helper, deadline);
+    for (int count = answers.number(), i = 0; answers.ok && i < count; ++i) {
+        const QString file = answers.name();
+        const QString root = answers.name();
+        reads.modules << OwnModule{file, root};
     }
-    for (const QJsonValue &value : taken.value(QLatin1String("datas")).toArray())
-        reads.datas << value.toString();
-    if (reads.modules.isEmpty()) {
+    for (int count = answers.number(), i = 0; answers.ok && i < count; ++i)
+        reads.datas << answers.name();
+    if (!answers.ok || reads.modules.isEmpty()) {
+        reads = SourceReads();
         finish();
         return reads;
     }
     // Each folder's names once, then each module's source, or nothing when it is not the
     // user's or the system's.
     QHash<QString, int> folderIndex;
-    QJsonArray folders, of;
+    QByteArray folders;
+    QList<int> of;
     for (const OwnModule &module : reads.modules) {
         const QString folder = QFileInfo(module.file).absolutePath();
         auto found = folderIndex.constFind(folder);
         if (found == folderIndex.constEnd()) {
-            found = folderIndex.insert(folder, folders.size());
-            folders << names(folder);
+            found = folderIndex.insert(folder, folderIndex.size());
+            folders += names(folder);
         }
         of << *found;
     }
-    helper.write(frame(
-        QJsonDocument(QJsonObject{{"folders", folders}, {"working", names(working)}, {"of", of}})
-            .toJson(QJsonDocument::Compact)));
-    for (const OwnModule &module : reads.modules) {
+    helper.write(frame(folderIndex.size()) + folders + names(working));
+    for (int i = 0; i < reads.modules.size(); ++i) {
         QByteArray source;
-        if (!readOwnFile(module.file, 1 << 20, &source))
+        if (!readOwnFile(reads.modules[i].file, 1 << 20, &source))
             source.clear();
-        helper.write(frame(source));
+        helper.write(frame(of[i]) + frame(source));
     }
     helper.closeWriteChannel();
-    const QJsonObject found = answer(helper, deadline);
-    reads.strings = places(found.value(QLatin1String("strings")).toArray(), reads.modules);
-    reads.console = places(found.value(QLatin1String("console")).toArray(), reads.modules);
+    reads.strings = answers.places(reads.modules);
+    reads.console = answers.places(reads.modules);
+    if (!answers.ok) {
+        reads.strings.clear();
+        reads.console.clear();
+    }
     if (helper.state() != QProcess::NotRunning && !deadline.hasExpired())
         waitForEnd(helper, int(qMax<qint64>(1, deadline.remainingTime())));
     finish();

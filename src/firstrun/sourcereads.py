@@ -1,15 +1,17 @@
 # Run by Marvane with the tool's own Python, isolated (-I -S), after a run that
 # succeeded. It reads nothing itself: Marvane hands it, on standard input, the tool's
-# Analysis table and then the sources of the script's own modules, each a frame: its
-# length in decimal, a line break, its bytes. It parses them and never runs them.
+# Analysis table and then the sources of the script's own modules. It parses them and
+# never runs them. Each piece either way is a frame: its length in decimal, a line break,
+# its bytes; a list is its count, then its items.
 #
-# Out, one JSON line each:
-#   {"modules": [[path, root]...], "datas": [source...]}: the scripts and modules that
-#     the tool took from the scripts' folders, each with the folder it is imported from,
-#     and the sources of the files that the executable carries;
-#   {"strings": [[module, line, text]...], "console": [[module, line, form]...]}.
+# In: the folders to leave out (the environment, the tool's own); the table. Out: the
+# scripts and modules that the tool took from the scripts' folders, each its path and the
+# folder it is imported from; the files that the executable carries.
+# In: the names in each module's folder, and in the working folder; then for each module
+# the index of its folder, and its source. Out: the strings that begin with one of those
+# names, and the uses of the console, each its module, line and text.
 import ast
-import json
+import bisect
 import sys
 
 LIMIT = 1 << 24
@@ -17,6 +19,33 @@ MOST = 400
 STREAMS = ("stdin", "stdout", "stderr")
 WRITES = ("write", "writelines", "flush", "fileno", "buffer")
 SEPARATORS = "/\\" if sys.platform == "win32" else "/"
+
+
+def text(data):
+    return data.decode("utf-8", "surrogateescape")
+
+
+def put(out, value):
+    data = value if isinstance(value, bytes) else str(value).encode("utf-8", "surrogateescape")
+    out.write(str(len(data)).encode() + b"\n" + data)
+
+
+def put_places(out, places):
+    put(out, len(places))
+    for place in places:
+        for field in place[:3]:
+            put(out, field)
+
+
+def frames(stream):
+    return [text(frame(stream)) for _ in range(number(stream))]
+
+
+def number(stream):
+    value = frame(stream)
+    if not value.isdigit():
+        sys.exit(0)
+    return int(value)
 
 
 def frame(stream):
@@ -86,6 +115,48 @@ def own_modules(table, outside):
     return modules, datas
 
 
+def lines_of(source, words):
+    """The lines on which one of `words` stands, in order; None when that cannot be told
+    from the bytes."""
+    if b"\r" in source and source.count(b"\r") != source.count(b"\r\n"):
+        return None
+    starts = [0]
+    at = source.find(b"\n")
+    while at >= 0:
+        starts.append(at + 1)
+        at = source.find(b"\n", at + 1)
+    found = set()
+    for word in words:
+        at = source.find(word)
+        while at >= 0:
+            found.add(bisect.bisect_right(starts, at))
+            at = source.find(word, at + len(word))
+    return sorted(found)
+
+
+def within(statements, lines, out):
+    """The nodes of the statements that stand on one of `lines`: a module is walked only
+    where something may be named."""
+    for statement in statements:
+        start = min([statement.lineno] + [decorator.lineno for decorator in
+                                          getattr(statement, "decorator_list", [])])
+        end = getattr(statement, "end_lineno", None) or statement.lineno
+        at = bisect.bisect_left(lines, start)
+        if at == len(lines) or lines[at] > end:
+            continue
+        out.append(statement)
+        for field, value in ast.iter_fields(statement):
+            if isinstance(value, list) and value and isinstance(value[0], ast.stmt):
+                within(value, lines, out)
+            elif isinstance(value, list):
+                for item in value:
+                    if isinstance(item, ast.AST):
+                        out.extend(ast.walk(item))
+            elif isinstance(value, ast.AST):
+                out.extend(ast.walk(value))
+    return out
+
+
 class Reads:
     def __init__(self, names):
         self.names = names
@@ -103,11 +174,11 @@ class Reads:
             first = first[2:]
         return first.split("/", 1)[0] in self.names
 
-    def scan(self, index, tree):
+    def scan(self, index, tree, lines=None):
         sys_names = {"sys"}
         streams = {}
         # Imports first: which names stand for sys and its streams.
-        nodes = list(ast.walk(tree))
+        nodes = list(ast.walk(tree)) if lines is None else within(tree.body, lines, [])
         for node in nodes:
             if isinstance(node, ast.Import):
                 for alias in node.names:
@@ -190,46 +261,55 @@ class Reads:
 
 def main():
     stream = sys.stdin.buffer
-    header = json.loads(frame(stream).decode("utf-8"))
-    outside = [folded(path) for path in header.get("outside", [])]
+    out = sys.stdout.buffer
+    outside = [folded(path) for path in frames(stream)]
     try:
-        table = ast.literal_eval(frame(stream).decode("utf-8"))
-    except (ValueError, SyntaxError, MemoryError, RecursionError, UnicodeDecodeError):
+        table = ast.literal_eval(text(frame(stream)))
+    except (ValueError, SyntaxError, TypeError, MemoryError, RecursionError):
         table = []
     modules, datas = own_modules(table, outside)
-    sys.stdout.write(json.dumps({"modules": modules, "datas": datas}) + "\n")
-    sys.stdout.flush()
+    put(out, len(modules))
+    for path, root in modules:
+        put(out, path)
+        put(out, root)
+    put(out, len(datas))
+    for path in datas:
+        put(out, path)
+    out.flush()
     if not modules:
         return
     # The names in each module's folder, and in the working folder: a string that names
     # something there begins with one of them.
-    names = json.loads(frame(stream).decode("utf-8"))
-    folders = [set(folder) for folder in names.get("folders", [])]
-    working = set(names.get("working", []))
-    of = names.get("of", [])
+    folders = [set(frames(stream)) for _ in range(number(stream))]
+    working = set(frames(stream))
     reads = Reads(set())
     for index in range(len(modules)):
+        folder = number(stream)
         source = frame(stream)
-        here = (folders[of[index]] if index < len(of) and 0 <= of[index] < len(folders)
-                else set()) | working
+        here = (folders[folder] if folder < len(folders) else set()) | working
         reads.names = here
         if not source:
             continue
-        # Most modules name nothing beside them nor the console: those are not parsed.
-        words = [name.encode("utf-8", "surrogateescape") for name in here]
-        if (b"coding" not in source[:400]
-                and not any(word in source for word in words + [b"input", b"std"])):
+        # Most modules name nothing beside them nor the console: those are not parsed,
+        # and in the others only the statements that may are walked. A file in another
+        # encoding is walked whole.
+        words = [name.encode("utf-8", "surrogateescape") for name in here
+                 if not name.endswith((".py", ".pyw", ".pyc")) and name != "__pycache__"]
+        words += [b"input", b"std", b"sys"]
+        whole = b"coding" in source[:400]
+        if not whole and not any(word in source for word in words):
             continue
         try:
             tree = ast.parse(source, filename=modules[index][0])
         except (SyntaxError, ValueError, MemoryError, RecursionError, UnicodeDecodeError):
             continue
-        reads.scan(index, tree)
+        reads.scan(index, tree, None if whole else lines_of(source, words))
     # In the order of the modules and of their lines, as a reader goes.
     strings = sorted(reads.strings, key=lambda entry: entry[:2])
     console = sorted(entry[:3] for entry in reads.console if entry[3] not in reads.handled)
-    sys.stdout.write(json.dumps({"strings": strings[:MOST], "console": console[:MOST]})
-                     + "\n")
+    put_places(out, strings[:MOST])
+    put_places(out, console[:MOST])
+    out.flush()
 
 
 main()
