@@ -719,21 +719,21 @@ void tst_FirstRun::besideScript()
     QCOMPARE(writeFile(work + "/build/app/Analysis-00.toc", table), QString());
     QCOMPARE(writeFile(work + "/app.spec", "a = Analysis(['app.py'])\n"), QString());
 
-    const SourceReads reads =
-        readSources(python, work + "/build/app", {project + "/.venv", work + "/build/app"}, work);
+    const SourceReads reads = readSources(python, work + "/build/app",
+                                          {project + "/.venv", work + "/build/app", work + "/dist"},
+                                          work + "/app.spec", work);
     QCOMPARE(reads.modules.size(), 5);
     // {P}/a/b: the path in the project as the lines show it; {p}/a/b as datas takes it.
     QStringList lines;
     const QRegularExpression path("\\{([PW])\\}((/[^ ,]+)*)");
     for (QString line : expected) {
         for (QRegularExpressionMatch m = path.match(line); m.hasMatch(); m = path.match(line))
-            line.replace(m.capturedStart(), m.capturedLength(),
-                         QDir::toNativeSeparators((m.captured(1) == "P" ? project : work) +
-                                                  m.captured(2)));
+            line.replace(
+                m.capturedStart(), m.capturedLength(),
+                QDir::toNativeSeparators((m.captured(1) == "P" ? project : work) + m.captured(2)));
         lines << line.replace("{p}", project);
     }
-    const QString said = besideScriptLines(
-        reads, {work + "/app.spec", work, work + "/build/app", work + "/dist"}, windows);
+    const QString said = besideScriptLines(reads, {work + "/app.spec", work + "/dist"}, windows);
     QCOMPARE(said.isEmpty() ? QStringList() : said.split('\n'), lines);
 }
 

@@ -8,10 +8,8 @@
 // Where the run left what it made.
 struct BuildPlaces
 {
-    QString spec;    // the spec file that the tool wrote, or that it was given
-    QString working; // the working folder
-    QString build;   // build/<name>
-    QString dist;    // the executable's folder
+    QString spec; // the spec file that the tool wrote, or that it was given
+    QString dist; // the executable's folder
 };
 
 // The lines that name what the script's own code reads beside it (files and folders

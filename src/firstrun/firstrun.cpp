@@ -242,15 +242,15 @@ QString firstRunLines(const FirstRunCheck &check)
     if (!modules.isEmpty())
         lines << missingModulesLines(modules, origin);
     const QString build = QFileInfo(check.list).path();
-    const SourceReads reads =
-        readSources(origin.python, build,
-                    {origin.environment, check.environment, build, check.dist}, check.working);
+    const SourceReads reads = readSources(
+        origin.python, build, {origin.environment, check.environment, build, check.dist},
+        check.spec, check.working);
 #ifdef Q_OS_WIN
     const bool windows = true;
 #else
     const bool windows = false;
 #endif
-    lines << besideScriptLines(reads, {check.spec, check.working, build, check.dist}, windows);
+    lines << besideScriptLines(reads, {check.spec, check.dist}, windows);
     lines.removeAll(QString());
     return lines.join(QLatin1Char('\n'));
 }

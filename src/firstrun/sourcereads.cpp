@@ -5,7 +5,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QProcess>
 
 static const int answerLimit = 1 << 24;
@@ -47,49 +46,42 @@ public:
     Answers(QProcess &helper, const QDeadlineTimer &deadline) : helper(helper), deadline(deadline)
     {
     }
-    bool take(QByteArray *bytes)
+    QByteArray take()
     {
-        if (!ok || !wait([&] { return helper.canReadLine(); }))
-            return ok = false;
         bool number = false;
-        const int size = helper.readLine(16).trimmed().toInt(&number);
-        if (!number || size < 0 || size > answerLimit ||
-            !wait([&] { return helper.bytesAvailable() >= size; }))
-            return ok = false;
-        *bytes = helper.read(size);
-        return true;
+        const int size = ok && ready(-1) ? helper.readLine(16).trimmed().toInt(&number) : -1;
+        ok = number && size >= 0 && size <= answerLimit && ready(size);
+        return ok ? helper.read(size) : QByteArray();
     }
     int number()
     {
-        QByteArray bytes;
         bool isNumber = false;
-        const int value = take(&bytes) ? bytes.toInt(&isNumber) : 0;
+        const int value = take().toInt(&isNumber);
         ok = ok && isNumber && value >= 0;
         return ok ? value : 0;
     }
-    QString name()
-    {
-        QByteArray bytes;
-        return take(&bytes) ? nameOf(bytes) : QString();
-    }
-    QList<SourcePlace> places(const QList<OwnModule> &modules)
+    QString name() { return nameOf(take()); }
+    QList<SourcePlace> places(const QStringList &modules)
     {
         QList<SourcePlace> list;
         for (int count = number(), i = 0; ok && i < count; ++i) {
             const int module = number();
-            const int line = number();
-            QByteArray text;
-            if (take(&text) && module < modules.size())
-                list << SourcePlace{modules[module].file, line, QString::fromUtf8(text)};
+            SourcePlace place{modules.value(module), number(), name()};
+            place.dest = name();
+            place.source = name();
+            place.kind = number();
+            if (ok && module < modules.size())
+                list << place;
         }
         return list;
     }
     bool ok = true;
 
 private:
-    template <typename Ready> bool wait(Ready ready)
+    // A line has come (size -1), or `size` bytes.
+    bool ready(int size)
     {
-        while (!ready()) {
+        while (size < 0 ? !helper.canReadLine() : helper.bytesAvailable() < size) {
             if (deadline.hasExpired() ||
                 !helper.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
                 return false;
@@ -101,18 +93,8 @@ private:
 };
 } // namespace
 
-static QByteArray names(const QString &folder)
-{
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                       QDir::System | QDir::NoDotAndDotDot);
-    QByteArray list = frame(entries.size());
-    for (const QString &name : entries)
-        list += frame(bytesOf(name));
-    return list;
-}
-
 SourceReads readSources(const QString &python, const QString &build, const QStringList &outside,
-                        const QString &working, int limitMs)
+                        const QString &spec, const QString &working, int limitMs)
 {
     SourceReads reads;
     QByteArray table;
@@ -122,71 +104,44 @@ SourceReads readSources(const QString &python, const QString &build, const QStri
     const QDeadlineTimer deadline(limitMs);
     QProcess helper;
     helper.setProgram(python);
+    // It comes deflated, first on its input.
     helper.setArguments({QStringLiteral("-I"), QStringLiteral("-S"), QStringLiteral("-c"),
-                         QString::fromUtf8(sourceReadsScript)});
+                         QStringLiteral("import sys,zlib;i=sys.stdin.buffer;"
+                                        "exec(zlib.decompress(i.read(int(i.readline())),-15))")});
     helper.setStandardErrorFile(QProcess::nullDevice());
     helper.start();
-    const auto finish = [&] {
-        if (helper.state() != QProcess::NotRunning) {
-            helper.kill();
-            waitForEnd(helper, 5000);
-        }
-    };
-    if (!helper.waitForStarted(int(qMax<qint64>(1, deadline.remainingTime())))) {
-        finish();
-        return reads;
-    }
-    QStringList skipped;
-    for (const QString &folder : outside)
-        if (!folder.isEmpty())
-            skipped << QDir::fromNativeSeparators(QDir::cleanPath(folder));
-    QByteArray request = frame(skipped.size());
+    QByteArray request =
+        frame(QByteArray::fromRawData(sourceReadsScript, sizeof sourceReadsScript));
+    QStringList skipped = outside;
+    skipped.removeAll(QString());
+    request += frame(skipped.size());
     for (const QString &folder : skipped)
-        request += frame(bytesOf(folder));
-    helper.write(request + frame(table));
+        request += frame(bytesOf(QDir::cleanPath(folder)));
+    helper.write(request + frame(bytesOf(spec)) + frame(bytesOf(working)) + frame(table));
     Answers answers(helper, deadline);
-    for (int count = answers.number(), i = 0; answers.ok && i < count; ++i) {
-        const QString file = answers.name();
-        const QString root = answers.name();
-        reads.modules << OwnModule{file, root};
-    }
     for (int count = answers.number(), i = 0; answers.ok && i < count; ++i)
-        reads.datas << answers.name();
-    if (!answers.ok || reads.modules.isEmpty()) {
-        reads = SourceReads();
-        finish();
-        return reads;
-    }
-    // Each folder's names once, then each module's source, or nothing when it is not the
-    // user's or the system's.
-    QHash<QString, int> folderIndex;
-    QByteArray folders;
-    QList<int> of;
-    for (const OwnModule &module : reads.modules) {
-        const QString folder = QFileInfo(module.file).absolutePath();
-        auto found = folderIndex.constFind(folder);
-        if (found == folderIndex.constEnd()) {
-            found = folderIndex.insert(folder, folderIndex.size());
-            folders += names(folder);
+        reads.modules << answers.name();
+    if (answers.ok && !reads.modules.isEmpty()) {
+        // Each module's source, or nothing when it is not the user's or the system's.
+        QByteArray sources;
+        for (const QString &module : reads.modules) {
+            QByteArray source;
+            if (!readOwnFile(module, 1 << 20, &source))
+                source.clear();
+            sources += frame(source);
         }
-        of << *found;
+        helper.write(sources);
+        helper.closeWriteChannel();
+        reads.beside = answers.places(reads.modules);
+        reads.console = answers.places(reads.modules);
     }
-    helper.write(frame(folderIndex.size()) + folders + names(working));
-    for (int i = 0; i < reads.modules.size(); ++i) {
-        QByteArray source;
-        if (!readOwnFile(reads.modules[i].file, 1 << 20, &source))
-            source.clear();
-        helper.write(frame(of[i]) + frame(source));
-    }
-    helper.closeWriteChannel();
-    reads.strings = answers.places(reads.modules);
-    reads.console = answers.places(reads.modules);
-    if (!answers.ok) {
-        reads.strings.clear();
-        reads.console.clear();
-    }
+    if (!answers.ok)
+        reads = SourceReads();
     if (helper.state() != QProcess::NotRunning && !deadline.hasExpired())
         waitForEnd(helper, int(qMax<qint64>(1, deadline.remainingTime())));
-    finish();
+    if (helper.state() != QProcess::NotRunning) {
+        helper.kill();
+        waitForEnd(helper, 5000);
+    }
     return reads;
 }

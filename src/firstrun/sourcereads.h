@@ -5,31 +5,29 @@
 #include <QString>
 #include <QStringList>
 
-// A place in the script's own code: a string that may name a file beside it, or a use of
-// the console ("input()", "sys.stdout.write()").
+// A place in the script's own code: what it names beside it that the executable will not
+// carry, or a use of the console ("input()", "sys.stdout.write()").
 struct SourcePlace
 {
     QString file;
     int line = 0;
-    QString text;
-};
-
-struct OwnModule
-{
-    QString file;
-    QString root; // the folder it is imported from
+    QString text;   // the path named, or the use
+    QString dest;   // where datas puts it in the executable
+    QString source; // the path as the spec's datas takes it
+    int kind = 0;   // Folder | WorkingOnly
+    enum { Folder = 1, WorkingOnly = 2 };
 };
 
 // What the script's own modules read, as the tool's own Python parses them, never
 // running them: the scripts and the modules that the tool took from the scripts' folders
 // (its Analysis table in `build`, build/<name>/Analysis-00.toc), outside `outside` (the
-// environment, the tool's own folders).
+// environment, the tool's own folders), and what they name in their folders or the
+// `working` folder that is no Python source, no output of the tool, and not among what
+// the executable carries (a folder once, not what it holds).
 struct SourceReads
 {
-    QList<OwnModule> modules;
-    QStringList datas;          // the files that the executable carries
-    QList<SourcePlace> strings; // strings that begin with a name in the module's
-                                // folder or in `working`
+    QStringList modules;
+    QList<SourcePlace> beside;
     QList<SourcePlace> console;
 };
 
@@ -38,7 +36,7 @@ struct SourceReads
 // system's, and handed to it. Empty when anything fails: a module that does not parse is
 // passed over.
 SourceReads readSources(const QString &python, const QString &build, const QStringList &outside,
-                        const QString &working, int limitMs = 10000);
+                        const QString &spec, const QString &working, int limitMs = 10000);
 
 // A file's bytes, when it is a regular file of at most `limit` bytes that the user or the
 // system owns, opened without following a link or blocking; false otherwise. Each

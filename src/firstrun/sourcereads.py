@@ -1,24 +1,29 @@
 # Run by Marvane with the tool's own Python, isolated (-I -S), after a run that
-# succeeded. It reads nothing itself: Marvane hands it, on standard input, the tool's
-# Analysis table and then the sources of the script's own modules. It parses them and
-# never runs them. Each piece either way is a frame: its length in decimal, a line break,
-# its bytes; a list is its count, then its items.
+# succeeded. It opens no file: Marvane hands it, on standard input, the tool's Analysis
+# table and then the sources of the script's own modules, read only when they are the
+# user's or the system's. It parses them and never runs them; it looks only at the names
+# in the modules' folders and the working folder, and at what a string there names. Each
+# piece either way is a frame: its length in decimal, a line break, its bytes; a list is
+# its count, then its items.
 #
-# In: the folders to leave out (the environment, the tool's own); the table. Out: the
-# scripts and modules that the tool took from the scripts' folders, each its path and the
-# folder it is imported from; the files that the executable carries.
-# In: the names in each module's folder, and in the working folder; then for each module
-# the index of its folder, and its source. Out: the strings that begin with one of those
-# names, and the uses of the console, each its module, line and text.
+# In: the folders to leave out (the environment, the tool's own), the spec file, the
+# working folder; the table. Out: the scripts and modules that the tool took from the
+# scripts' folders. In: each module's source. Out: what they name beside them that the
+# executable will not carry, then the uses of the console, each as six frames: the
+# module, the line, the path or use, the folder it goes to in the executable, the path
+# as the spec's datas takes it, and 1 for a folder plus 2 when found from the working
+# folder only.
 import ast
 import bisect
+import os
 import sys
 
 LIMIT = 1 << 24
 MOST = 400
 STREAMS = ("stdin", "stdout", "stderr")
 WRITES = ("write", "writelines", "flush", "fileno", "buffer")
-SEPARATORS = "/\\" if sys.platform == "win32" else "/"
+WINDOWS = sys.platform == "win32"
+SEPARATORS = "/\\" if WINDOWS else "/"
 
 
 def text(data):
@@ -33,7 +38,7 @@ def put(out, value):
 def put_places(out, places):
     put(out, len(places))
     for place in places:
-        for field in place[:3]:
+        for field in (place + ["", "", 0])[:6]:
             put(out, field)
 
 
@@ -71,13 +76,69 @@ def entries(value, found):
     return found
 
 
+def slash(path):
+    return path.replace("\\", "/") if WINDOWS else path
+
+
 def folded(path):
-    path = path.replace("\\", "/") if sys.platform == "win32" else path
-    return path.lower() if sys.platform == "win32" else path
+    return slash(path).lower() if WINDOWS else path
 
 
 def inside(path, folder):
     return path == folder or path.startswith(folder.rstrip("/") + "/")
+
+
+def names(folder):
+    try:
+        return set(os.listdir(folder))
+    except OSError:
+        return set()
+
+
+def python_source(path, folder):
+    if folder:
+        return (os.path.basename(path) == "__pycache__"
+                or any(os.path.exists(path + "/" + name) for name in ("__init__.py", "pyvenv.cfg")))
+    return path.lower().endswith((".py", ".pyw", ".pyc"))
+
+
+def beside(strings, modules, datas, outside, spec, working):
+    """What the strings name that the executable will not carry, a thing once."""
+    found = []
+    carried = [folded(path) for path in datas] + [folded(path) for path, root in modules]
+    for index, line, value in strings:
+        value = slash(value)
+        if (os.path.isabs(value) or value[1:2] == ":" or ".." in value.split("/")):
+            continue
+        path, root = modules[index]
+        folder = slash(path).rsplit("/", 1)[0]
+        for base in (folder, working):
+            path = slash(os.path.normpath(base + "/" + value))
+            here = folded(path)
+            if here == folded(base) or not os.path.exists(path):
+                continue
+            is_folder = os.path.isdir(path)
+            if (python_source(path, is_folder) or here == folded(spec)
+                    or any(inside(here, skip) or inside(skip, here) for skip in outside)):
+                continue
+            if not any(inside(data, here) for data in carried):
+                target = path if is_folder else path.rsplit("/", 1)[0]
+                dest = (target[len(root) + 1:] if inside(folded(target), folded(root))
+                        else "") or "."
+                specs = slash(spec).rsplit("/", 1)[0]
+                source = path[len(specs) + 1:] if inside(here, folded(specs)) else path
+                working_only = base is working and not inside(here, folded(folder))
+                found.append([index, line, path, dest, source, is_folder + 2 * working_only])
+            break
+    kept, seen = [], set()
+    for entry in found:
+        if folded(entry[2]) not in seen:
+            seen.add(folded(entry[2]))
+            kept.append(entry)
+    # What a folder named holds goes with it.
+    return [entry for entry in kept
+            if not any(other[5] & 1 and other is not entry
+                       and inside(folded(entry[2]), folded(other[2])) for other in kept)]
 
 
 def own_modules(table, outside):
@@ -105,7 +166,7 @@ def own_modules(table, outside):
             continue
         # The folder that the module is imported from: what its __file__ is beside, once
         # the executable runs, is beside it there.
-        root = path.replace("\\", "/") if sys.platform == "win32" else path
+        root = slash(path)
         depth = (name.count(".") + (root.endswith("/__init__.py")) if kind == "PYMODULE"
                  else 0)
         root = root.rsplit("/", 1 + depth)[0]
@@ -263,6 +324,8 @@ def main():
     stream = sys.stdin.buffer
     out = sys.stdout.buffer
     outside = [folded(path) for path in frames(stream)]
+    spec = slash(text(frame(stream)))
+    working = slash(text(frame(stream)))
     try:
         table = ast.literal_eval(text(frame(stream)))
     except (ValueError, SyntaxError, TypeError, MemoryError, RecursionError):
@@ -271,22 +334,20 @@ def main():
     put(out, len(modules))
     for path, root in modules:
         put(out, path)
-        put(out, root)
-    put(out, len(datas))
-    for path in datas:
-        put(out, path)
     out.flush()
     if not modules:
         return
-    # The names in each module's folder, and in the working folder: a string that names
-    # something there begins with one of them.
-    folders = [set(frames(stream)) for _ in range(number(stream))]
-    working = set(frames(stream))
+    # A string that names something in a module's folder or the working folder begins
+    # with a name there.
+    folders = {}
+    here_names = names(working)
     reads = Reads(set())
     for index in range(len(modules)):
-        folder = number(stream)
         source = frame(stream)
-        here = (folders[folder] if folder < len(folders) else set()) | working
+        folder = slash(modules[index][0]).rsplit("/", 1)[0]
+        if folder not in folders:
+            folders[folder] = names(folder)
+        here = folders[folder] | here_names
         reads.names = here
         if not source:
             continue
@@ -307,7 +368,7 @@ def main():
     # In the order of the modules and of their lines, as a reader goes.
     strings = sorted(reads.strings, key=lambda entry: entry[:2])
     console = sorted(entry[:3] for entry in reads.console if entry[3] not in reads.handled)
-    put_places(out, strings[:MOST])
+    put_places(out, beside(strings, modules, datas, outside, spec, working)[:MOST])
     put_places(out, console[:MOST])
     out.flush()
 

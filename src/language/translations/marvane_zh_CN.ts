@@ -352,8 +352,8 @@
         <translation>marvane: 脚本按相对名称打开的文件，会在可执行文件启动时所在的文件夹中查找，从文件管理器启动时就是它自己的文件夹：请把 %1 复制到 %2</translation>
     </message>
     <message>
-        <source>marvane: started from Explorer, the executable will stop at input() in %1 at line %2: a windowed executable has no console, and input() fails with &quot;lost sys.stdin&quot;</source>
-        <translation>marvane: 从资源管理器启动时，可执行文件会停在 %1 第 %2 行的 input()：窗口程序没有控制台，input() 会以“lost sys.stdin”失败</translation>
+        <source>marvane: started from Explorer, the executable will stop at %1 in %2 at line %3: a windowed executable has no console, and input() fails with &quot;lost sys.stdin&quot;</source>
+        <translation>marvane: 从资源管理器启动时，可执行文件会停在 %2 第 %3 行的 %1：窗口程序没有控制台，input() 会以“lost sys.stdin”失败</translation>
     </message>
     <message>
         <source>marvane: started from Explorer, the executable will stop at %1 in %2 at line %3: a windowed executable has no console, and %4 is None</source>
