@@ -696,7 +696,7 @@ void tst_FirstRun::besideScript()
     for (const auto &file : files)
         QCOMPARE(writeFile(project + "/" + file.first, file.second), QString());
     const auto literal = [](const QString &path) {
-        return pythonLiteral(QDir::toNativeSeparators(path)).toUtf8();
+        return "'" + QDir::toNativeSeparators(path).replace("\\", "\\\\").toUtf8() + "'";
     };
     QByteArray modules;
     for (const char *module : {"levels", "pkg", "pkg.mod", "broken"}) {

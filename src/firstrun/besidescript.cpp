@@ -8,24 +8,6 @@
 // At most this many things of each sort are named; a line counts the rest.
 static const int shownMost = 12;
 
-QString pythonLiteral(const QString &text)
-{
-    QString literal(QLatin1Char('\''));
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (c == QLatin1Char('\\') || c == QLatin1Char('\''))
-            literal += QLatin1Char('\\') + QString(c);
-        else if (u < 0x20 || u == 0x7f)
-            literal += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
-        else if ((u >= 0x80 && u < 0xa0) || (u >= 0x202a && u <= 0x202e) ||
-                 (u >= 0x2066 && u <= 0x2069))
-            literal += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
-        else
-            literal += c;
-    }
-    return literal + QLatin1Char('\'');
-}
-
 static QString shown(const QString &path)
 {
     return shownName(QDir::toNativeSeparators(path));
@@ -74,8 +56,7 @@ QString besideScriptLines(const SourceReads &reads, const BuildPlaces &places, b
         if (n.kind & SourcePlace::WorkingOnly)
             copies << what;
         else
-            datas << QLatin1Char('(') + pythonLiteral(n.source) + QLatin1String(", ") +
-                         pythonLiteral(n.dest) + QLatin1Char(')');
+            datas << n.datas;
     }
     if (reads.beside.size() > shownMost)
         lines << moreLine(reads.beside.size() - shownMost);

@@ -18,7 +18,4 @@ struct BuildPlaces
 // lacks (with console=True); empty when there is nothing to name.
 QString besideScriptLines(const SourceReads &reads, const BuildPlaces &places, bool windows);
 
-// `text` as a Python string literal, in single quotes, whatever it holds.
-QString pythonLiteral(const QString &text);
-
 #endif

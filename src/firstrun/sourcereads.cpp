@@ -68,7 +68,7 @@ public:
             const int module = number();
             SourcePlace place{modules.value(module), number(), name()};
             place.dest = name();
-            place.source = name();
+            place.datas = name();
             place.kind = number();
             if (ok && module < modules.size())
                 list << place;

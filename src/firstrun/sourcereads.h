@@ -13,7 +13,7 @@ struct SourcePlace
     int line = 0;
     QString text;   // the path named, or the use
     QString dest;   // where datas puts it in the executable
-    QString source; // the path as the spec's datas takes it
+    QString datas;  // its entry in the spec's datas, as Python writes it
     int kind = 0;   // Folder | WorkingOnly
     enum { Folder = 1, WorkingOnly = 2 };
 };

@@ -10,9 +10,9 @@
 # working folder; the table. Out: the scripts and modules that the tool took from the
 # scripts' folders. In: each module's source. Out: what they name beside them that the
 # executable will not carry, then the uses of the console, each as six frames: the
-# module, the line, the path or use, the folder it goes to in the executable, the path
-# as the spec's datas takes it, and 1 for a folder plus 2 when found from the working
-# folder only.
+# module, the line, the path or use, the folder it goes to in the executable, the line
+# for the spec's datas, and 1 for a folder plus 2 when found from the working folder
+# only.
 import ast
 import bisect
 import os
@@ -128,7 +128,8 @@ def beside(strings, modules, datas, outside, spec, working):
                 specs = slash(spec).rsplit("/", 1)[0]
                 source = path[len(specs) + 1:] if inside(here, folded(specs)) else path
                 working_only = base is working and not inside(here, folded(folder))
-                found.append([index, line, path, dest, source, is_folder + 2 * working_only])
+                found.append([index, line, path, dest, repr((source, dest)),
+                              is_folder + 2 * working_only])
             break
     kept, seen = [], set()
     for entry in found:

@@ -18,18 +18,12 @@ QString judgedSpec(const QString &spec, QString *refusal)
     if (judged.verdict == TrustedPath::Trusted && QFileInfo(judged.path).isFile())
         return judged.path;
     if (judged.verdict == TrustedPath::Refused) {
-        *refusal =
-            judged.onTheWay && !judged.link.isEmpty() &&
-                    QDir::cleanPath(judged.step) == QDir::cleanPath(absolute)
-                ? QCoreApplication::translate("marvane",
-                                              "marvane: refused the spec file %1: %2; a spec file "
-                                              "is a program that the tool runs")
-                      .arg(shown(absolute), shownName(judged.link))
-                : QCoreApplication::translate("marvane",
-                                              "marvane: refused the spec file %1: %2 %3; a spec "
-                                              "file is a program that the tool runs")
-                      .arg(shown(absolute), shown(judged.onTheWay ? judged.step : judged.path),
-                           judged.reason);
+        // What was refused, a link or folder on the way or the spec itself, and why.
+        *refusal = QCoreApplication::translate("marvane",
+                                               "marvane: refused the spec file %1: %2 %3; a spec "
+                                               "file is a program that the tool runs")
+                       .arg(shown(absolute), shown(judged.onTheWay ? judged.step : judged.path),
+                            judged.reason);
         if (!judged.advice.isEmpty())
             *refusal =
                 QCoreApplication::translate("marvane", "%1; %2").arg(*refusal, judged.advice);

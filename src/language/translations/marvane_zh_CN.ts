@@ -364,10 +364,6 @@
         <translation>marvane: 要给它一个控制台，请在 %1 中设置 console=True，再把 %1 拖到上方的框中，按它打包</translation>
     </message>
     <message>
-        <source>marvane: refused the spec file %1: %2; a spec file is a program that the tool runs</source>
-        <translation>marvane: 拒绝了 spec 文件 %1：%2；spec 文件是打包工具会运行的程序</translation>
-    </message>
-    <message>
         <source>marvane: refused the spec file %1: %2 %3; a spec file is a program that the tool runs</source>
         <translation>marvane: 拒绝了 spec 文件 %1：%2 %3；spec 文件是打包工具会运行的程序</translation>
     </message>
