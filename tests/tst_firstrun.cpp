@@ -615,6 +615,8 @@ void tst_FirstRun::besideScript_data()
     QTest::addColumn<bool>("windows");
     // What the table says the executable carries, besides the modules.
     QTest::addColumn<QStringList>("carried");
+    // pkg/mod.py is another user's: it is not read.
+    QTest::addColumn<bool>("stranger");
     QTest::addColumn<QStringList>("expected");
 
     const QStringList named{
@@ -645,19 +647,25 @@ void tst_FirstRun::besideScript_data()
         "{P}/levels.py at line 4: a windowed executable has no console, and sys.stdin is None",
         "marvane: to give it a console, set console=True in {W}/app.spec, then drop "
         "{W}/app.spec onto the upper box to build from it"};
-    QTest::newRow("Linux") << false << QStringList() << named + QStringList{road, copy};
-    QTest::newRow("Windows") << true << QStringList() << named + QStringList{road, copy} + console;
+    QTest::newRow("Linux") << false << QStringList() << false << named + QStringList{road, copy};
+    QTest::newRow("Windows") << true << QStringList() << false
+                             << named + QStringList{road, copy} + console;
+    QString without = road;
+    without.replace(", ('{p}/pkg/table.bin', 'pkg')", "");
+    QTest::newRow("another user's module")
+        << false << QStringList() << true << named.mid(0, 4) + QStringList{without, copy};
     QTest::newRow("all carried, on Linux")
         << false
         << QStringList{"config.json", "sounds/a.wav", "assets/player.txt", "pkg/table.bin",
                        "{W}/notes.txt"}
-        << QStringList();
+        << false << QStringList();
 }
 
 void tst_FirstRun::besideScript()
 {
     QFETCH(bool, windows);
     QFETCH(QStringList, carried);
+    QFETCH(bool, stranger);
     QFETCH(QStringList, expected);
 
 #ifdef Q_OS_WIN
@@ -718,6 +726,9 @@ void tst_FirstRun::besideScript()
                              "],\n [], [" + datas + "], [])\n";
     QCOMPARE(writeFile(work + "/build/app/Analysis-00.toc", table), QString());
     QCOMPARE(writeFile(work + "/app.spec", "a = Analysis(['app.py'])\n"), QString());
+    if (stranger && !handToStranger(project + "/pkg/mod.py"))
+        MARVANE_LACKS("needs root, the account marvane-stranger (tests/run makes it), and Linux "
+                      "or Wine");
 
     const SourceReads reads = readSources(python, work + "/build/app",
                                           {project + "/.venv", work + "/build/app", work + "/dist"},

@@ -1,4 +1,6 @@
 #include "firstrun/sourcereads.h"
+#include "environments/smallfile.h"
+#include "environments/trustedpath.h"
 #include "run/runtool.h"
 #include "sourcereads_py.h"
 
@@ -8,6 +10,17 @@
 #include <QProcess>
 
 static const int answerLimit = 1 << 24;
+
+// A file that another user made is not read: the tool's table and the sources come from
+// folders that others may share.
+static bool readOwnFile(const QString &path, qint64 limit, QByteArray *bytes)
+{
+    if (judgePath(path).verdict != TrustedPath::Trusted)
+        return false;
+    const SmallFile file = readSmallFile(path, limit);
+    *bytes = file.bytes;
+    return file.state == SmallFile::Read;
+}
 
 // Names as the helper's Python holds them: on Linux the file system's bytes.
 static QByteArray bytesOf(const QString &name)
@@ -38,60 +51,42 @@ static QByteArray frame(int number)
     return frame(QByteArray::number(number));
 }
 
-namespace {
-// The helper's answers, a frame at a time, while the deadline allows.
-class Answers
+// The helper's fields up to the next empty one, once they have come, or false.
+static bool fields(QProcess &helper, const QDeadlineTimer &deadline, QByteArray *buffer,
+                   QList<QByteArray> *out)
 {
-public:
-    Answers(QProcess &helper, const QDeadlineTimer &deadline) : helper(helper), deadline(deadline)
-    {
+    int end;
+    while ((end = buffer->startsWith('\0') ? 0 : buffer->indexOf(QByteArray("\0\0", 2))) < 0) {
+        if (buffer->size() > answerLimit || deadline.hasExpired() ||
+            !helper.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return false;
+        *buffer += helper.readAllStandardOutput();
     }
-    QByteArray take()
-    {
-        bool number = false;
-        const int size = ok && ready(-1) ? helper.readLine(16).trimmed().toInt(&number) : -1;
-        ok = number && size >= 0 && size <= answerLimit && ready(size);
-        return ok ? helper.read(size) : QByteArray();
-    }
-    int number()
-    {
-        bool isNumber = false;
-        const int value = take().toInt(&isNumber);
-        ok = ok && isNumber && value >= 0;
-        return ok ? value : 0;
-    }
-    QString name() { return nameOf(take()); }
-    QList<SourcePlace> places(const QStringList &modules)
-    {
-        QList<SourcePlace> list;
-        for (int count = number(), i = 0; ok && i < count; ++i) {
-            const int module = number();
-            SourcePlace place{modules.value(module), number(), name()};
-            place.dest = name();
-            place.datas = name();
-            place.kind = number();
-            if (ok && module < modules.size())
-                list << place;
-        }
-        return list;
-    }
-    bool ok = true;
+    *out = end ? buffer->left(end).split('\0') : QList<QByteArray>();
+    buffer->remove(0, end ? end + 2 : 1);
+    return true;
+}
 
-private:
-    // A line has come (size -1), or `size` bytes.
-    bool ready(int size)
-    {
-        while (size < 0 ? !helper.canReadLine() : helper.bytesAvailable() < size) {
-            if (deadline.hasExpired() ||
-                !helper.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-                return false;
-        }
-        return true;
+// Each place its six fields: module, line, path or use, destination, datas, kind.
+static bool places(QProcess &helper, const QDeadlineTimer &deadline, QByteArray *buffer,
+                   const QStringList &modules, QList<SourcePlace> *out)
+{
+    QList<QByteArray> found;
+    if (!fields(helper, deadline, buffer, &found) || found.size() % 6)
+        return false;
+    for (int i = 0; i < found.size(); i += 6) {
+        const QString module = modules.value(found[i].toInt());
+        if (module.isEmpty())
+            return false;
+        *out << SourcePlace{module,
+                            found[i + 1].toInt(),
+                            nameOf(found[i + 2]),
+                            nameOf(found[i + 3]),
+                            nameOf(found[i + 4]),
+                            found[i + 5].toInt()};
     }
-    QProcess &helper;
-    const QDeadlineTimer &deadline;
-};
-} // namespace
+    return true;
+}
 
 SourceReads readSources(const QString &python, const QString &build, const QStringList &outside,
                         const QString &spec, const QString &working, int limitMs)
@@ -118,10 +113,12 @@ SourceReads readSources(const QString &python, const QString &build, const QStri
     for (const QString &folder : skipped)
         request += frame(bytesOf(QDir::cleanPath(folder)));
     helper.write(request + frame(bytesOf(spec)) + frame(bytesOf(working)) + frame(table));
-    Answers answers(helper, deadline);
-    for (int count = answers.number(), i = 0; answers.ok && i < count; ++i)
-        reads.modules << answers.name();
-    if (answers.ok && !reads.modules.isEmpty()) {
+    QByteArray buffer;
+    QList<QByteArray> modules;
+    bool ok = fields(helper, deadline, &buffer, &modules);
+    for (const QByteArray &module : modules)
+        reads.modules << nameOf(module);
+    if (ok && !reads.modules.isEmpty()) {
         // Each module's source, or nothing when it is not the user's or the system's.
         QByteArray sources;
         for (const QString &module : reads.modules) {
@@ -132,10 +129,10 @@ SourceReads readSources(const QString &python, const QString &build, const QStri
         }
         helper.write(sources);
         helper.closeWriteChannel();
-        reads.beside = answers.places(reads.modules);
-        reads.console = answers.places(reads.modules);
+        ok = places(helper, deadline, &buffer, reads.modules, &reads.beside) &&
+             places(helper, deadline, &buffer, reads.modules, &reads.console);
     }
-    if (!answers.ok)
+    if (!ok)
         reads = SourceReads();
     if (helper.state() != QProcess::NotRunning && !deadline.hasExpired())
         waitForEnd(helper, int(qMax<qint64>(1, deadline.remainingTime())));

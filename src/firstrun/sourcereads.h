@@ -32,15 +32,10 @@ struct SourceReads
 };
 
 // `python` runs an embedded script, isolated (-I -S), for at most `limitMs`; the table
-// and the sources are read here, each only when it is a file of the user's own or the
-// system's, and handed to it. Empty when anything fails: a module that does not parse is
+// and the sources are read here, each only when judgePath takes it (the user's own or
+// the system's, on a way that nobody else may change), and handed to it. Empty when anything fails: a module that does not parse is
 // passed over.
 SourceReads readSources(const QString &python, const QString &build, const QStringList &outside,
                         const QString &spec, const QString &working, int limitMs = 10000);
-
-// A file's bytes, when it is a regular file of at most `limit` bytes that the user or the
-// system owns, opened without following a link or blocking; false otherwise. Each
-// platform's file.
-bool readOwnFile(const QString &path, qint64 limit, QByteArray *bytes);
 
 #endif

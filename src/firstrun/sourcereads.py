@@ -3,8 +3,9 @@
 # table and then the sources of the script's own modules, read only when they are the
 # user's or the system's. It parses them and never runs them; it looks only at the names
 # in the modules' folders and the working folder, and at what a string there names. Each
-# piece either way is a frame: its length in decimal, a line break, its bytes; a list is
-# its count, then its items.
+# piece that it is given is a frame: its length in decimal, a line break, its bytes; a
+# list is its count, then its items. What it says is fields, each ended by a NUL, a list
+# of them by an empty one (no field is empty).
 #
 # In: the folders to leave out (the environment, the tool's own), the spec file, the
 # working folder; the table. Out: the scripts and modules that the tool took from the
@@ -31,15 +32,14 @@ def text(data):
 
 
 def put(out, value):
-    data = value if isinstance(value, bytes) else str(value).encode("utf-8", "surrogateescape")
-    out.write(str(len(data)).encode() + b"\n" + data)
+    out.write(str(value).encode("utf-8", "surrogateescape") + b"\0")
 
 
 def put_places(out, places):
-    put(out, len(places))
     for place in places:
-        for field in (place + ["", "", 0])[:6]:
+        for field in (place + [".", ".", 0])[:6]:
             put(out, field)
+    out.write(b"\0")
 
 
 def frames(stream):
@@ -332,9 +332,9 @@ def main():
     except (ValueError, SyntaxError, TypeError, MemoryError, RecursionError):
         table = []
     modules, datas = own_modules(table, outside)
-    put(out, len(modules))
     for path, root in modules:
         put(out, path)
+    out.write(b"\0")
     out.flush()
     if not modules:
         return
