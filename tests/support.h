@@ -306,11 +306,13 @@ inline bool handToStranger(const QString &path)
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::wstring line = command;
+    // The handles that it reports are not closed: Wine makes no Windows process for a Linux
+    // program and hands back what its stack held. Closed, they were handles of this
+    // process: the thread pool's own event, after which no process's end was ever
+    // reported, or the event that wakes a thread of Qt's pool at the test's end.
     if (!CreateProcessW(L"Z:\\bin\\chown", line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process))
         return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     QStringList entries{path};
     QDirIterator inside(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
