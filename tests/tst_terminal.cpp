@@ -415,6 +415,10 @@ void tst_Terminal::lateHost()
     const QString path = QString::fromUtf8(given.readAll()).trimmed().section('\n', -1);
     const QString folder = QFileInfo(path).path();
     const QString base = where.startsWith('/') ? where : dir.filePath(where);
+    // A home that is not the user's own gets nothing of the user's.
+    if (home == "theirs")
+        QVERIFY2(!QFileInfo::exists(dir.filePath("theirs/.cache")),
+                 "the window made folders in another user's home");
     if (!late) {
         QVERIFY2(QFileInfo(folder).path() == base, qPrintable(path));
         QVERIFY2(ran, qPrintable(why));

@@ -161,8 +161,13 @@ static QByteArray privateBase()
         cache = QFile::encodeName(home) + "/.cache";
     }
     const QByteArray base = cache + "/marvane/terminal";
-    for (const QByteArray &folder : {cache, cache + "/marvane", base})
-        mkdir(folder.constData(), 0700);
+    // Made only in a folder of the user's own: a home kept from another account (su -m,
+    // sudo -E) gets no folders that its owner could not change.
+    for (const QByteArray &folder : {cache, cache + "/marvane", base}) {
+        const QByteArray parent = folder.left(qMax(1, folder.lastIndexOf('/')));
+        if (stat(parent.constData(), &status) == 0 && status.st_uid == geteuid())
+            mkdir(folder.constData(), 0700);
+    }
     // No one else may rename it, nor any folder on the way, nor point a link on the way.
     return lstat(base.constData(), &status) == 0 && isPrivateFolder(status) &&
                    judgePath(QFile::decodeName(base)).verdict == TrustedPath::Trusted &&
