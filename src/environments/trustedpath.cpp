@@ -7,9 +7,8 @@
 // look and the read; each folder on the way is judged before a name is looked up in it.
 TrustedPath TrustWalk::walk(Names todo)
 {
-    Objection objection = openFolder(Reach::Start);
-    if (!objection.isNull())
-        return refused(done, objection);
+    if (!openFolder(Reach::Start))
+        return refused(done);
     int links = 0;
     while (!todo.isEmpty()) {
         const Name name = todo.takeFirst();
@@ -18,76 +17,82 @@ TrustedPath TrustWalk::walk(Names todo)
             const int slash = done.lastIndexOf('/');
             if (done.size() > root.size() && slash >= root.size())
                 done.truncate(slash);
-            objection = openFolder(Reach::Up);
-            if (!objection.isNull())
-                return refused(done, objection);
+            if (!openFolder(Reach::Up))
+                return refused(done);
             continue;
         }
-        objection = judgeFolder();
-        if (!objection.isNull())
-            return refused(done, objection);
+        if (!judgeFolder())
+            return refused(done);
         const Name here = done + '/' + name;
-        const Found found = openPart(name, objection);
+        const Found found = openPart(name, here);
         if (found == Found::Missing)
             return TrustedPath();
         if (found == Found::Refused)
-            return refused(here, objection);
+            return refused(here);
         if (!partIsLink()) {
             enterPart();
             done = here;
             continue;
         }
         Names leadsTo;
-        objection = throughLink(links, leadsTo);
-        if (!objection.isNull())
-            return refused(here, objection);
+        if (!throughLink(links, leadsTo))
+            return refused(here);
         todo = leadsTo + todo;
         // Where the way goes on: the folder the link is in, or the root it leads from.
-        objection = openFolder(Reach::AfterLink);
-        if (!objection.isNull())
-            return refused(done, objection);
+        if (!openFolder(Reach::AfterLink))
+            return refused(done);
     }
     return judged();
 }
 
 // A link on the way: whoever may point it elsewhere is judged, then it is counted and read.
-Objection TrustWalk::throughLink(int &links, Names &leadsTo)
+bool TrustWalk::throughLink(int &links, Names &leadsTo)
 {
-    const Objection objection = judgeLink();
-    if (!objection.isNull())
-        return objection;
+    if (!judgeLink())
+        return false;
     if (++links > linkLimit)
-        return {tooManyLinks()};
+        return because(tooManyLinks());
     return readLink(leadsTo);
 }
 
 // The thing itself, reached.
-TrustedPath TrustWalk::judged() const
+TrustedPath TrustWalk::judged()
 {
-    TrustedPath result;
-    const Objection objection = judgeFile(result.path, result.owner);
+    result.verdict =
+        judgeFile(result.path, result.owner) ? TrustedPath::Trusted : TrustedPath::Refused;
     result.step = result.path;
-    result.verdict = objection.isNull() ? TrustedPath::Trusted : TrustedPath::Refused;
-    result.reason = objection.reason;
-    result.advice = objection.advice;
-    result.fix = objection.fix;
     return result;
 }
 
 // A link or folder on the way, refused.
-TrustedPath TrustWalk::refused(const Name &step, const Objection &objection) const
+TrustedPath TrustWalk::refused(const Name &step)
 {
-    TrustedPath result;
     result.verdict = TrustedPath::Refused;
     result.step = text(step);
-    result.link = objection.link;
-    result.reason = objection.link.isEmpty()
-                        ? objection.reason
-                        : QCoreApplication::translate("marvane", "is %1").arg(objection.link);
-    result.advice = objection.advice;
-    result.fix = objection.fix;
+    if (!result.link.isEmpty())
+        result.reason = QCoreApplication::translate("marvane", "is %1").arg(result.link);
     result.onTheWay = true;
     return result;
+}
+
+bool TrustWalk::because(const QString &reason)
+{
+    result.reason = reason;
+    return false;
+}
+
+bool TrustWalk::because(const QString &reason, const QString &advice, const QString &fix)
+{
+    result.reason = reason;
+    result.advice = advice;
+    result.fix = fix;
+    return false;
+}
+
+bool TrustWalk::becauseLink(const QString &what)
+{
+    result.link = what;
+    return false;
 }
 
 TrustWalk::Names TrustWalk::parts(const Name &path)

@@ -82,7 +82,7 @@ QString TrustWalk::text(const Name &step)
     return QFile::decodeName(step.isEmpty() ? QByteArray("/") : step);
 }
 
-Objection TrustWalk::openFolder(Reach reach)
+bool TrustWalk::openFolder(Reach reach)
 {
     // The first folder may be one judged before: it must still be no link. After a link
     // the way goes on in the folder held, unless the link leads from the root.
@@ -91,26 +91,26 @@ Objection TrustWalk::openFolder(Reach reach)
         held->folder.reset(open(done.isEmpty() ? "/" : done.constData(),
                                 O_PATH | O_DIRECTORY | O_CLOEXEC | follow));
     if (held->folder.fd < 0 || fstat(held->folder.fd, &held->status) != 0)
-        return {cannotExamine(errno)};
-    return {};
+        return because(cannotExamine(errno));
+    return true;
 }
 
-Objection TrustWalk::judgeFolder() const
+bool TrustWalk::judgeFolder()
 {
     if ((held->status.st_mode & S_IWOTH) && !(held->status.st_mode & S_ISVTX))
-        return {QCoreApplication::translate("marvane",
-                                            "is writable by everyone and not sticky, so anyone "
-                                            "may rename or remove what it holds")};
-    return {};
+        return because(QCoreApplication::translate(
+            "marvane", "is writable by everyone and not sticky, so anyone "
+                       "may rename or remove what it holds"));
+    return true;
 }
 
-TrustWalk::Found TrustWalk::openPart(const Name &name, Objection &objection)
+TrustWalk::Found TrustWalk::openPart(const Name &name, const Name &)
 {
     held->part.reset(openat(held->folder.fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (held->part.fd < 0 && (errno == ENOENT || errno == ENOTDIR))
         return Found::Missing;
     if (held->part.fd < 0 || fstat(held->part.fd, &held->partStatus) != 0) {
-        objection.reason = cannotExamine(errno);
+        because(cannotExamine(errno));
         return Found::Refused;
     }
     return Found::Part;
@@ -121,28 +121,27 @@ bool TrustWalk::partIsLink() const
     return S_ISLNK(held->partStatus.st_mode);
 }
 
-Objection TrustWalk::judgeLink() const
+bool TrustWalk::judgeLink()
 {
     if (usersOrSystems(held->partStatus.st_uid))
-        return {};
-    return Objection::ofLink(
-        QCoreApplication::translate("marvane",
-                                    "a link made by %1, who may point it elsewhere at any time")
-            .arg(shownName(accountName(held->partStatus.st_uid))));
+        return true;
+    return becauseLink(QCoreApplication::translate(
+                           "marvane", "a link made by %1, who may point it elsewhere at any time")
+                           .arg(shownName(accountName(held->partStatus.st_uid))));
 }
 
-Objection TrustWalk::readLink(Names &leadsTo)
+bool TrustWalk::readLink(Names &leadsTo)
 {
     char target[PATH_MAX];
     const ssize_t size = readlinkat(held->part.fd, "", target, sizeof target);
     if (size <= 0 || size == ssize_t(sizeof target))
-        return {cannotExamine(size < 0 ? errno : ENAMETOOLONG)};
+        return because(cannotExamine(size < 0 ? errno : ENAMETOOLONG));
     const QByteArray path(target, int(size));
     leadsTo = parts(path);
     held->fromRoot = path.startsWith('/');
     if (held->fromRoot)
         done.clear();
-    return {};
+    return true;
 }
 
 void TrustWalk::enterPart()
@@ -152,16 +151,17 @@ void TrustWalk::enterPart()
     held->status = held->partStatus;
 }
 
-Objection TrustWalk::judgeFile(QString &path, QString &owner) const
+bool TrustWalk::judgeFile(QString &path, QString &owner)
 {
     path = text(done);
     owner = accountName(held->status.st_uid);
     if (!usersOrSystems(held->status.st_uid))
-        return {QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
-                    .arg(shownName(owner))};
+        return because(
+            QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
+                .arg(shownName(owner)));
     if (held->status.st_mode & S_IWOTH)
-        return {QCoreApplication::translate("marvane", "is writable by everyone")};
-    return {};
+        return because(QCoreApplication::translate("marvane", "is writable by everyone"));
+    return true;
 }
 
 TrustedPath judgePath(const QString &path)

@@ -129,7 +129,8 @@ QString accessFixCommand(const QString &path, bool folder, const QString &userSi
            (folder ? QStringLiteral(" /t /c /q") : QStringLiteral(" /c /q"));
 }
 
-QString accessFixAdvice(const QString &path, bool folder, const QString &userSid, bool environment)
+QString accessFixAdvice(const QString &path, bool folder, const QString &userSid,
+                        bool environment)
 {
     const QString native = QDir::toNativeSeparators(path);
     // A console shows such a name otherwise than it is: nothing typed there names it.
@@ -161,13 +162,12 @@ QString accessFixAdvice(const QString &path, bool folder, const QString &userSid
                                                   "to keep the other accounts out of it, start "
                                                   "cmd /d /v:off in a console and run there: %1"))
             .arg(command);
-    return (environment
-                ? QCoreApplication::translate("marvane",
-                                              "to keep the other accounts out of it and have the "
-                                              "environment taken, run in a console: %1")
-                : QCoreApplication::translate("marvane",
-                                              "to keep the other accounts out of it, run in a "
-                                              "console: %1"))
+    return (environment ? QCoreApplication::translate(
+                              "marvane", "to keep the other accounts out of it and have the "
+                                         "environment taken, run in a console: %1")
+                        : QCoreApplication::translate(
+                              "marvane", "to keep the other accounts out of it, run in a "
+                                         "console: %1"))
         .arg(command);
 }
 
@@ -358,18 +358,19 @@ static QString cannotExamine(DWORD error)
         .arg(QString::number(error));
 }
 
-// The broad groups may change `path`, which `reason` says: the user can keep them out of a
-// folder or file of the user's own, not out of a drive's root or another account's.
-static Objection keptOut(const QString &reason, const QString &path, PSID owner, bool folder,
-                         bool isRoot)
+// The broad groups may change `path`: the user can keep them out of a folder or file of
+// the user's own (`fix` says how for any folder), not out of a drive's root or another
+// account's.
+static QString advise(const QString &path, PSID owner, bool folder, bool isRoot, QString *fix)
 {
     const User &user = currentUser();
-    if (!isRoot && owner && EqualSid(owner, user.sid))
-        return {reason, accessFixAdvice(path, folder, sidText(user.sid)),
-                accessFixAdvice(path, folder, sidText(user.sid), false)};
-    return {reason, QCoreApplication::translate(
-                        "marvane", "it is not your own folder: move the environment to a folder "
-                                   "of your own, such as one in your profile")};
+    if (!isRoot && owner && EqualSid(owner, user.sid)) {
+        *fix = accessFixAdvice(path, folder, sidText(user.sid), false);
+        return accessFixAdvice(path, folder, sidText(user.sid));
+    }
+    return QCoreApplication::translate(
+        "marvane", "it is not your own folder: move the environment to a folder of your own, "
+                   "such as one in your profile");
 }
 
 struct TrustWalk::Held
@@ -402,49 +403,52 @@ static QString folderPath(const QString &root, const QString &done)
 }
 
 // Each time by its name, as Windows resolves the way now.
-Objection TrustWalk::openFolder(Reach reach)
+bool TrustWalk::openFolder(Reach reach)
 {
     if (reach == Reach::Start && !currentUser().sid)
-        return {QCoreApplication::translate("marvane", "cannot be examined (no user)")};
+        return because(QCoreApplication::translate("marvane", "cannot be examined (no user)"));
     const DWORD error = held->folder.open(folderPath(root, done));
     if (error != ERROR_SUCCESS)
-        return {cannotExamine(error)};
-    return {};
+        return because(cannotExamine(error));
+    return true;
 }
 
-Objection TrustWalk::judgeFolder() const
+bool TrustWalk::judgeFolder()
 {
     const Security security(held->folder.handle);
     if (security.error != ERROR_SUCCESS)
-        return {cannotExamine(security.error)};
+        return because(cannotExamine(security.error));
     const User &user = currentUser();
     const AccessVerdict verdict = judgeAccess(security.owner, security.list, user.sid,
                                               user.administrator, AccessRole::Folder);
     if (verdict.kind == AccessVerdict::Trusted)
-        return {};
+        return true;
     const QString reason =
         verdict.sid
             ? QCoreApplication::translate("marvane", "lets %1 delete or rename it or what it holds")
                   .arg(shownName(accountName(verdict.sid)))
             : QCoreApplication::translate("marvane",
                                           "has no access list, so anyone may rename what it holds");
-    return keptOut(reason, folderPath(root, done), security.owner, true, done == root);
+    QString fix;
+    const QString advice = advise(folderPath(root, done), security.owner, true, done == root, &fix);
+    return because(reason, advice, fix);
 }
 
-TrustWalk::Found TrustWalk::openPart(const Name &name, Objection &objection)
+// By its whole path, as Windows resolves it.
+TrustWalk::Found TrustWalk::openPart(const Name &, const Name &here)
 {
-    const DWORD error = held->part.open(done + QLatin1Char('/') + name);
+    const DWORD error = held->part.open(here);
     // A name that Windows cannot give a file (a quote, say) is not there either.
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
         error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME)
         return Found::Missing;
     if (error != ERROR_SUCCESS) {
-        objection.reason = cannotExamine(error);
+        because(cannotExamine(error));
         return Found::Refused;
     }
     if (!GetFileInformationByHandleEx(held->part.handle, FileAttributeTagInfo, &held->info,
                                       sizeof held->info)) {
-        objection.reason = cannotExamine(GetLastError());
+        because(cannotExamine(GetLastError()));
         return Found::Refused;
     }
     return Found::Part;
@@ -458,45 +462,45 @@ bool TrustWalk::partIsLink() const
 }
 
 // Anyone who may write to a link may point it elsewhere.
-Objection TrustWalk::judgeLink() const
+bool TrustWalk::judgeLink()
 {
     const Security security(held->part.handle);
     if (security.error != ERROR_SUCCESS)
-        return {cannotExamine(security.error)};
+        return because(cannotExamine(security.error));
     const User &user = currentUser();
     const AccessVerdict verdict =
         judgeAccess(security.owner, security.list, user.sid, user.administrator, AccessRole::Part);
     if (verdict.kind == AccessVerdict::Trusted)
-        return {};
+        return true;
     if (verdict.kind == AccessVerdict::ForeignOwner)
-        return Objection::ofLink(
+        return becauseLink(
             QCoreApplication::translate("marvane",
                                         "a link made by %1, who may point it elsewhere at any time")
                 .arg(shownName(accountName(verdict.sid))));
     if (verdict.sid)
-        return Objection::ofLink(
+        return becauseLink(
             QCoreApplication::translate("marvane", "a link that %1 may point elsewhere at any time")
                 .arg(shownName(accountName(verdict.sid))));
-    return Objection::ofLink(QCoreApplication::translate(
+    return becauseLink(QCoreApplication::translate(
         "marvane", "a link that anyone may point elsewhere at any time"));
 }
 
-Objection TrustWalk::readLink(Names &leadsTo)
+bool TrustWalk::readLink(Names &leadsTo)
 {
     const QString target = linkTarget(held->part.handle, held->info.ReparseTag);
     if (target.isEmpty())
-        return {cannotExamine(GetLastError())};
+        return because(cannotExamine(GetLastError()));
     const bool drive = target.size() > 1 && target.at(1) == QLatin1Char(':');
     if (drive || target.startsWith(QLatin1String("//"))) {
         root = splitRoot(QDir::cleanPath(target), &leadsTo);
         done = root;
-        return {};
+        return true;
     }
     // Relative to the link's folder, or to the root of its drive.
     if (target.startsWith(QLatin1Char('/')))
         done = root;
     leadsTo = parts(target);
-    return {};
+    return true;
 }
 
 void TrustWalk::enterPart()
@@ -504,21 +508,22 @@ void TrustWalk::enterPart()
     held->folder.take(held->part);
 }
 
-Objection TrustWalk::judgeFile(QString &path, QString &owner) const
+bool TrustWalk::judgeFile(QString &path, QString &owner)
 {
     const Security security(held->folder.handle);
     path = folderPath(root, done);
     if (security.error != ERROR_SUCCESS)
-        return {cannotExamine(security.error)};
+        return because(cannotExamine(security.error));
     owner = security.owner ? accountName(security.owner) : QString();
     const User &user = currentUser();
     const AccessVerdict verdict =
         judgeAccess(security.owner, security.list, user.sid, user.administrator);
     if (verdict.kind == AccessVerdict::ForeignOwner)
-        return {QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
-                    .arg(shownName(accountName(verdict.sid)))};
+        return because(
+            QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
+                .arg(shownName(accountName(verdict.sid))));
     if (verdict.kind != AccessVerdict::WritableByOthers)
-        return {};
+        return true;
     const DWORD attributes =
         GetFileAttributesW(reinterpret_cast<const wchar_t *>(exactPath(path).utf16()));
     const QString reason = verdict.sid
@@ -528,7 +533,9 @@ Objection TrustWalk::judgeFile(QString &path, QString &owner) const
                                      "marvane", "has no access list, so everyone may write to it");
     const bool folder =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    return keptOut(reason, path, security.owner, folder, done == root);
+    QString fix;
+    const QString advice = advise(path, security.owner, folder, done == root, &fix);
+    return because(reason, advice, fix);
 }
 
 // `path` as Windows makes it when a program uses it: absolute, without . and .., and

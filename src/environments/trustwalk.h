@@ -7,30 +7,6 @@
 
 #include <memory>
 
-// What a step holds against being trusted; nothing when it passes.
-struct Objection
-{
-    Objection() = default;
-    Objection(const QString &reason, const QString &advice = QString(),
-              const QString &fix = QString())
-        : reason(reason), advice(advice), fix(fix)
-    {
-    }
-    // A link that others may point elsewhere: `what` it is, "a link made by …".
-    static Objection ofLink(const QString &what)
-    {
-        Objection objection;
-        objection.link = what;
-        return objection;
-    }
-    bool isNull() const { return reason.isEmpty() && link.isEmpty(); }
-
-    QString reason;
-    QString advice; // as TrustedPath's `advice` and `fix`
-    QString fix;
-    QString link;
-};
-
 // The walk of judgePath, from the root or a folder found Trusted, through the names still
 // to do: its decisions are trustedpath.cpp's, written once; each platform gives what it
 // stands on (trustedpath_unix.cpp, trustedpath_win.cpp): open a folder, judge it, open a
@@ -60,26 +36,31 @@ private:
     enum class Reach { Start, Up, AfterLink };
     enum class Found { Part, Missing, Refused };
 
-    Objection throughLink(int &links, Names &leadsTo);
-    TrustedPath judged() const;
-    TrustedPath refused(const Name &step, const Objection &objection) const;
+    bool throughLink(int &links, Names &leadsTo);
+    TrustedPath judged();
+    TrustedPath refused(const Name &step);
+    // A step that does not pass says why with one of these, which return false.
+    bool because(const QString &reason);
+    bool because(const QString &reason, const QString &advice, const QString &fix);
+    bool becauseLink(const QString &what);
 
-    // Each platform's. The folder at `done` held open: at the start, after .., or after a
-    // link (its own folder, or the root that readLink moved `done` to).
-    Objection openFolder(Reach reach);
+    // Each platform's; true when the step passes. The folder at `done` held open: at the
+    // start, after .., or after a link (its own folder, or the root that readLink moved
+    // `done` to).
+    bool openFolder(Reach reach);
     // Whether the folder reached lets others rename or remove what it holds.
-    Objection judgeFolder() const;
-    // The entry `name` in that folder, opened as itself, never followed.
-    Found openPart(const Name &name, Objection &objection);
+    bool judgeFolder();
+    // The entry `name` in that folder, `here` on the way, opened as itself, never followed.
+    Found openPart(const Name &name, const Name &here);
     bool partIsLink() const;
     // Whether anyone but the user or the system may point the link elsewhere.
-    Objection judgeLink() const;
+    bool judgeLink();
     // The names the link leads to; `done` moves to the root a rooted one starts from.
-    Objection readLink(Names &leadsTo);
+    bool readLink(Names &leadsTo);
     // The part, not a link, becomes the folder reached.
     void enterPart();
     // The thing itself, the folder or file at `done`: its path and owner as judged.
-    Objection judgeFile(QString &path, QString &owner) const;
+    bool judgeFile(QString &path, QString &owner);
     static QString text(const Name &step);
     static const int linkLimit;
     static QString tooManyLinks();
@@ -88,6 +69,7 @@ private:
     std::unique_ptr<Held> held;
     Name root;
     Name done;
+    TrustedPath result; // what the steps found against it, then the verdict
 };
 
 #endif
