@@ -140,90 +140,148 @@ static QString ownModuleFile(const QString &name, const QStringList &folders)
     return QString();
 }
 
-QList<MissingModule> missingModules(const QString &list, const QStringList &scripts)
+// A path may hold anything, a line break too: each of `paths` stands in the list as a
+// mark of its own, a character for private use, unless the list holds one already.
+static QStringList markPaths(const QString &list, const QStringList &paths, QString *marked)
 {
-    QStringList folders;
-    for (const QString &script : scripts)
-        folders << QFileInfo(script).absolutePath();
-    folders.removeDuplicates();
-    // Longest first, so that a script whose path begins another's is not taken for it.
-    QStringList paths = scripts;
-    std::sort(paths.begin(), paths.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    // A path may hold anything, a line break too: each stands in the list as a mark of
-    // its own, a character for private use, unless the list holds one already.
-    QString marked = list;
+    *marked = list;
     QStringList marks;
     for (int i = 0; i < paths.size(); ++i)
         marks << QString(QChar(0xE000 + i));
     if (std::any_of(marks.begin(), marks.end(), [&](const QString &m) { return list.contains(m); }))
-        marks = paths;
-    else
-        for (int i = 0; i < paths.size(); ++i)
-            marked.replace(paths[i], marks[i]);
+        return paths;
+    for (int i = 0; i < paths.size(); ++i)
+        marked->replace(paths[i], marks[i]);
+    return marks;
+}
 
-    const QString head = QStringLiteral("missing module named ");
-    const QString by = QStringLiteral(" - imported by ");
-    // The script's own top-level modules and packages: a line that names neither them
-    // nor a script is none of the script's, and is passed over unread.
-    QStringList ownNames;
+// The script's own top-level modules and packages.
+static QStringList ownTopLevelNames(const QStringList &folders)
+{
+    QStringList names;
     for (const QString &folder : folders) {
         const QDir dir(folder);
         for (const QFileInfo &entry :
              dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
             if (entry.isDir() ? QFileInfo(entry.filePath() + QLatin1String("/__init__.py")).isFile()
                               : entry.suffix() == QLatin1String("py"))
-                ownNames << entry.completeBaseName();
+                names << entry.completeBaseName();
         }
     }
-    QList<MissingModule> found;
+    return names;
+}
+
+namespace {
+// How the tool's lines of a module not found begin, and what comes before the importers.
+struct ListWords
+{
+    const QString head = QStringLiteral("missing module named ");
+    const QString by = QStringLiteral(" - imported by ");
+};
+} // namespace
+
+// Whether `line` tells of a missing module and names a script (by its mark) or one of the
+// script's own modules: any other line is none of the script's, and is passed over unread.
+static bool isScriptsLine(QStringView line, const ListWords &words, const QStringList &marks,
+                          const QStringList &ownNames)
+{
+    const auto mentions = [&](const QString &word) { return line.contains(word); };
+    return line.startsWith(words.head) && (std::any_of(marks.begin(), marks.end(), mentions) ||
+                                           std::any_of(ownNames.begin(), ownNames.end(), mentions));
+}
+
+// "missing module named NAME - imported by A (kinds), B (kinds)": the module's name and
+// its importers, or false.
+static bool readMissingLine(QStringView line, const ListWords &words, const QStringList &marks,
+                            QString *name, QList<Importer> *importers)
+{
+    const QString text = (line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line).toString();
+    // A dotted name may come quoted. Anything else the line holds is no module's name.
+    const int nameEnd = text.indexOf(words.by, words.head.size());
+    if (nameEnd < 0)
+        return false;
+    *name = text.mid(words.head.size(), nameEnd - words.head.size());
+    if (name->size() > 2 && name->startsWith(QLatin1Char('\'')) &&
+        name->endsWith(QLatin1Char('\'')))
+        *name = name->mid(1, name->size() - 2);
+    return isModuleName(*name) &&
+           readImporters(text.mid(nameEnd + words.by.size()), marks, importers);
+}
+
+namespace {
+// Where the list's names lead: the scripts by their marks, and the script's own modules
+// by their files, each looked up once, since the same modules import many.
+struct ScriptFiles
+{
+    QStringList marks;
+    QStringList paths;
+    QStringList folders;
     QHash<QString, QString> ownFiles;
+
+    QString fileOf(const QString &importer)
+    {
+        const int script = marks.indexOf(importer);
+        if (script >= 0)
+            return paths[script];
+        auto own = ownFiles.find(importer);
+        if (own == ownFiles.end())
+            own = ownFiles.insert(importer, ownModuleFile(importer, folders));
+        return own.value();
+    }
+};
+} // namespace
+
+// The script's files that import `module`: those that import it at the start, else the
+// others, with how they do; false when none of its importers is the script's.
+static bool placeImporters(MissingModule &module, const QList<Importer> &importers,
+                           ScriptFiles &scriptFiles)
+{
+    QStringList startFiles, laterFiles, laterKinds;
+    for (const Importer &importer : importers) {
+        if (importer.kind.contains(QLatin1String("optional")))
+            continue;
+        const QString file = scriptFiles.fileOf(importer.name);
+        if (file.isEmpty())
+            continue;
+        const bool atStart = importer.kind == QLatin1String("top-level");
+        QStringList &files = atStart ? startFiles : laterFiles;
+        if (!files.contains(file))
+            files << file;
+        if (!atStart && !laterKinds.contains(importer.kind))
+            laterKinds << importer.kind;
+    }
+    module.atStart = !startFiles.isEmpty();
+    module.files = module.atStart ? startFiles : laterFiles;
+    if (!module.atStart)
+        module.kinds = laterKinds.join(QLatin1String("; "));
+    return !module.files.isEmpty();
+}
+
+QList<MissingModule> missingModules(const QString &list, const QStringList &scripts)
+{
+    ScriptFiles scriptFiles;
+    for (const QString &script : scripts)
+        scriptFiles.folders << QFileInfo(script).absolutePath();
+    scriptFiles.folders.removeDuplicates();
+    // Longest first, so that a script whose path begins another's is not taken for it.
+    scriptFiles.paths = scripts;
+    std::sort(scriptFiles.paths.begin(), scriptFiles.paths.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QString marked;
+    scriptFiles.marks = markPaths(list, scriptFiles.paths, &marked);
+    const QStringList ownNames = ownTopLevelNames(scriptFiles.folders);
+    const ListWords words;
+    QList<MissingModule> found;
     for (const QStringView line : QStringView(marked).split(QLatin1Char('\n'))) {
-        const auto mentions = [&](const QString &name) { return line.contains(name); };
-        if (!line.startsWith(head) || (std::none_of(marks.begin(), marks.end(), mentions) &&
-                                       std::none_of(ownNames.begin(), ownNames.end(), mentions)))
+        if (!isScriptsLine(line, words, scriptFiles.marks, ownNames))
             continue;
-        const QString text = (line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line).toString();
-        // A dotted name may come quoted. Anything else the line holds is no module's name.
-        const int nameEnd = text.indexOf(by, head.size());
-        if (nameEnd < 0)
-            continue;
-        QString name = text.mid(head.size(), nameEnd - head.size());
-        if (name.size() > 2 && name.startsWith(QLatin1Char('\'')) &&
-            name.endsWith(QLatin1Char('\'')))
-            name = name.mid(1, name.size() - 2);
-        if (!isModuleName(name))
-            continue;
+        QString name;
         QList<Importer> importers;
-        if (!readImporters(text.mid(nameEnd + by.size()), marks, &importers))
+        if (!readMissingLine(line, words, scriptFiles.marks, &name, &importers))
             continue;
         MissingModule module{name, {}, false, QString()};
-        QStringList startFiles, laterFiles, laterKinds;
-        for (const Importer &importer : importers) {
-            if (importer.kind.contains(QLatin1String("optional")))
-                continue;
-            const int script = marks.indexOf(importer.name);
-            // The same modules import many: each is looked up once.
-            auto own = ownFiles.find(importer.name);
-            if (script < 0 && own == ownFiles.end())
-                own = ownFiles.insert(importer.name, ownModuleFile(importer.name, folders));
-            const QString file = script >= 0 ? paths[script] : own.value();
-            if (file.isEmpty())
-                continue;
-            const bool atStart = importer.kind == QLatin1String("top-level");
-            QStringList &files = atStart ? startFiles : laterFiles;
-            if (!files.contains(file))
-                files << file;
-            if (!atStart && !laterKinds.contains(importer.kind))
-                laterKinds << importer.kind;
-        }
-        module.atStart = !startFiles.isEmpty();
-        module.files = module.atStart ? startFiles : laterFiles;
-        if (module.files.isEmpty())
-            continue;
-        if (!module.atStart)
-            module.kinds = laterKinds.join(QLatin1String("; "));
-        found << module;
+        if (placeImporters(module, importers, scriptFiles))
+            found << module;
     }
     return found;
 }
