@@ -726,9 +726,12 @@ void tst_Pack::neverRun()
 void tst_Pack::othersFolders_data()
 {
     // What another user made where the tool writes, in the working folder of app.py: a
-    // folder, or a link to a file of the user's own (L), made theirs; "desktop" ticks the
-    // check box, whose folder lies in the profile. The folder that the line names, and
-    // whether it says who made a link on the way; empty where the tool runs.
+    // folder, or a link to a file of the user's own (L), made theirs; or the user's own
+    // link to a name not there yet (N) in shared/, sticky and open to all, where another
+    // user could make it between the check and the tool, or in a folder of the user's own
+    // (N ... own); "desktop" ticks the check box, whose folder lies in the profile. The
+    // folder that the line names, and whether it says who made a link on the way; empty
+    // where the tool runs.
     QTest::addColumn<QStringList>("theirs");
     QTest::addColumn<bool>("desktop");
     QTest::addColumn<QString>("named");
@@ -760,6 +763,12 @@ void tst_Pack::othersFolders_data()
     // On Windows QFile::link makes a shortcut, which no folder is.
     QTest::newRow("their link at build/, to a folder of the user's own")
         << QStringList{"L build"} << false << "build" << true;
+    QTest::newRow("the user's link at build/, to a name not there in a folder of theirs: runs")
+        << QStringList{"N build own"} << false << QString() << false;
+    QTest::newRow("the user's link at build/, to a name not there in a shared folder")
+        << QStringList{"N build"} << false << "shared" << false;
+    QTest::newRow("the user's link as the Desktop, to a name not there in a shared folder")
+        << QStringList{"N profile/Desktop"} << true << "shared" << false;
 #endif
 }
 
@@ -782,6 +791,15 @@ void tst_Pack::othersFolders()
     for (const QString &entry : theirs) {
         if (entry == "shared") {
             QVERIFY(letEveryoneWrite(work.path(), true));
+            continue;
+        }
+        if (entry.startsWith("N ")) {
+            const QString path = work.filePath(entry.section(' ', 1, 1));
+            QVERIFY(QDir(path).removeRecursively());
+            QVERIFY(work.mkpath("shared") && letEveryoneWrite(work.filePath("shared"), true));
+            QVERIFY(QFile::link(entry.endsWith(" own") ? mine.filePath("gone")
+                                                       : work.filePath("shared/gone"),
+                                path));
             continue;
         }
         const bool isLink = entry.startsWith("L ");
@@ -835,7 +853,7 @@ void tst_Pack::othersFolders()
     if (link)
         QVERIFY2(said.startsWith(start + ", a link made by " + strangerName() + ","),
                  qPrintable(said));
-    else if (named == ".")
+    else if (named == "." || named == "shared")
         QVERIFY2(said.startsWith(start + ", owned by " + ownerName(folder) + ", which "),
                  qPrintable(said));
     else

@@ -63,6 +63,44 @@ static QString refusal(const QString &folder, const TrustedPath &result)
         .arg(line);
 }
 
+// Where a link leads, or empty when `entry` is none.
+static QString linkTarget(const QFileInfo &entry)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
+    if (entry.isJunction())
+        return entry.junctionTarget();
+#endif
+    return entry.isSymbolicLink() ? entry.symLinkTarget() : QString();
+}
+
+// `path`, which judgePath found missing, is made by the tool, and the folders above it
+// that are missing, in the nearest that exists, through the user's own link that leads
+// nowhere yet too (one to a build folder in /tmp, emptied at the start): that folder is
+// judged, as in one that others may write to they could make the rest first.
+static QString madeInRefusal(QString path)
+{
+    for (int links = 0; links < 40;) {
+        const QFileInfo entry(path);
+        const QString target = linkTarget(entry);
+        if (!target.isEmpty()) {
+            path = target;
+            ++links;
+            continue;
+        }
+        const QString parent = entry.absolutePath();
+        if (parent == path)
+            return QString();
+        path = parent;
+        const TrustedPath folder = judgePath(path);
+        if (folder.verdict == TrustedPath::Refused)
+            return refusal(path, folder);
+        if (folder.verdict == TrustedPath::Trusted)
+            return QString();
+    }
+    // Links in a circle: nothing can be made through them.
+    return QString();
+}
+
 QString toolFoldersRefusal(const QString &workFolder, const QStringList &scripts,
                            const QString &distFolder)
 {
@@ -73,11 +111,14 @@ QString toolFoldersRefusal(const QString &workFolder, const QStringList &scripts
     if (work.verdict == TrustedPath::Refused)
         return refusal(workFolder, work);
     // Each is reached from the folder that it lies in, as judged: no link is read twice.
-    // Missing passes: the folder that it would be made in passed.
     const auto inside = [](const TrustedPath &folder, const QString &name, TrustedPath *found) {
+        const QString path = folder.path + QLatin1Char('/') + name;
         *found = judgePath(folder, name);
-        return found->verdict == TrustedPath::Refused
-                   ? refusal(folder.path + QLatin1Char('/') + name, *found)
+        if (found->verdict == TrustedPath::Refused)
+            return refusal(path, *found);
+        // A missing name is made in the folder judged, unless a link leads elsewhere.
+        return found->verdict == TrustedPath::Missing && !linkTarget(QFileInfo(path)).isEmpty()
+                   ? madeInRefusal(path)
                    : QString();
     };
     const QString name = scripts.isEmpty() ? QString() : toolBuildName(scripts.first());
@@ -92,16 +133,9 @@ QString toolFoldersRefusal(const QString &workFolder, const QStringList &scripts
         line = inside(work, QStringLiteral("dist"), &other);
     if (!line.isEmpty() || distFolder.isEmpty())
         return line;
-    // The tool makes the desktop's folder, and those above it that are missing, in the
-    // nearest that exists.
-    QString folder = QFileInfo(distFolder).absoluteFilePath();
-    for (;;) {
-        const TrustedPath dist = judgePath(folder);
-        if (dist.verdict == TrustedPath::Refused)
-            return refusal(folder, dist);
-        const QString parent = QFileInfo(folder).path();
-        if (dist.verdict == TrustedPath::Trusted || parent == folder)
-            return QString();
-        folder = parent;
-    }
+    const QString dist = QFileInfo(distFolder).absoluteFilePath();
+    const TrustedPath judged = judgePath(dist);
+    if (judged.verdict == TrustedPath::Refused)
+        return refusal(dist, judged);
+    return judged.verdict == TrustedPath::Missing ? madeInRefusal(dist) : QString();
 }
