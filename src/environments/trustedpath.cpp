@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 // Each step opens the entry itself, never following it: a link is judged as the link
 // before what it names is read from that same link, so no one can swap it between the
 // look and the read; each folder on the way is judged before a name is looked up in it.
@@ -61,7 +63,7 @@ TrustedPath TrustWalk::judged()
     result.verdict =
         judgeFile(result.path, result.owner) ? TrustedPath::Trusted : TrustedPath::Refused;
     result.step = result.path;
-    return result;
+    return std::move(result);
 }
 
 // A link or folder on the way, refused.
@@ -72,7 +74,7 @@ TrustedPath TrustWalk::refused(const Name &step)
     if (!result.link.isEmpty())
         result.reason = QCoreApplication::translate("marvane", "is %1").arg(result.link);
     result.onTheWay = true;
-    return result;
+    return std::move(result);
 }
 
 bool TrustWalk::because(const QString &reason)

@@ -65,10 +65,6 @@ struct TrustWalk::Held
     bool fromRoot = false; // the last link read leads from the root
 };
 
-TrustWalk::TrustWalk(const Name &root, const Name &done) : held(new Held), root(root), done(done) {}
-
-TrustWalk::~TrustWalk() = default;
-
 const int TrustWalk::linkLimit = 40;
 
 QString TrustWalk::tooManyLinks()
@@ -87,17 +83,17 @@ bool TrustWalk::openFolder(Reach reach)
     // The first folder may be one judged before: it must still be no link. After a link
     // the way goes on in the folder held, unless the link leads from the root.
     const int follow = reach == Reach::Start ? O_NOFOLLOW : 0;
-    if (reach != Reach::AfterLink || held->fromRoot)
-        held->folder.reset(open(done.isEmpty() ? "/" : done.constData(),
-                                O_PATH | O_DIRECTORY | O_CLOEXEC | follow));
-    if (held->folder.fd < 0 || fstat(held->folder.fd, &held->status) != 0)
+    if (reach != Reach::AfterLink || held.fromRoot)
+        held.folder.reset(open(done.isEmpty() ? "/" : done.constData(),
+                               O_PATH | O_DIRECTORY | O_CLOEXEC | follow));
+    if (held.folder.fd < 0 || fstat(held.folder.fd, &held.status) != 0)
         return because(cannotExamine(errno));
     return true;
 }
 
 bool TrustWalk::judgeFolder()
 {
-    if ((held->status.st_mode & S_IWOTH) && !(held->status.st_mode & S_ISVTX))
+    if ((held.status.st_mode & S_IWOTH) && !(held.status.st_mode & S_ISVTX))
         return because(QCoreApplication::translate(
             "marvane", "is writable by everyone and not sticky, so anyone "
                        "may rename or remove what it holds"));
@@ -106,10 +102,10 @@ bool TrustWalk::judgeFolder()
 
 TrustWalk::Found TrustWalk::openPart(const Name &name, const Name &)
 {
-    held->part.reset(openat(held->folder.fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (held->part.fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+    held.part.reset(openat(held.folder.fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (held.part.fd < 0 && (errno == ENOENT || errno == ENOTDIR))
         return Found::Missing;
-    if (held->part.fd < 0 || fstat(held->part.fd, &held->partStatus) != 0) {
+    if (held.part.fd < 0 || fstat(held.part.fd, &held.partStatus) != 0) {
         because(cannotExamine(errno));
         return Found::Refused;
     }
@@ -118,62 +114,64 @@ TrustWalk::Found TrustWalk::openPart(const Name &name, const Name &)
 
 bool TrustWalk::partIsLink() const
 {
-    return S_ISLNK(held->partStatus.st_mode);
+    return S_ISLNK(held.partStatus.st_mode);
 }
 
 bool TrustWalk::judgeLink()
 {
-    if (usersOrSystems(held->partStatus.st_uid))
+    if (usersOrSystems(held.partStatus.st_uid))
         return true;
     return becauseLink(QCoreApplication::translate(
                            "marvane", "a link made by %1, who may point it elsewhere at any time")
-                           .arg(shownName(accountName(held->partStatus.st_uid))));
+                           .arg(shownName(accountName(held.partStatus.st_uid))));
 }
 
 bool TrustWalk::readLink(Names &leadsTo)
 {
     char target[PATH_MAX];
-    const ssize_t size = readlinkat(held->part.fd, "", target, sizeof target);
+    const ssize_t size = readlinkat(held.part.fd, "", target, sizeof target);
     if (size <= 0 || size == ssize_t(sizeof target))
         return because(cannotExamine(size < 0 ? errno : ENAMETOOLONG));
     const QByteArray path(target, int(size));
     leadsTo = parts(path);
-    held->fromRoot = path.startsWith('/');
-    if (held->fromRoot)
+    held.fromRoot = path.startsWith('/');
+    if (held.fromRoot)
         done.clear();
     return true;
 }
 
 void TrustWalk::enterPart()
 {
-    held->folder.reset(held->part.fd);
-    held->part.fd = -1;
-    held->status = held->partStatus;
+    held.folder.reset(held.part.fd);
+    held.part.fd = -1;
+    held.status = held.partStatus;
 }
 
 bool TrustWalk::judgeFile(QString &path, QString &owner)
 {
     path = text(done);
-    owner = accountName(held->status.st_uid);
-    if (!usersOrSystems(held->status.st_uid))
+    owner = accountName(held.status.st_uid);
+    if (!usersOrSystems(held.status.st_uid))
         return because(
             QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
                 .arg(shownName(owner)));
-    if (held->status.st_mode & S_IWOTH)
+    if (held.status.st_mode & S_IWOTH)
         return because(QCoreApplication::translate("marvane", "is writable by everyone"));
     return true;
 }
 
 TrustedPath judgePath(const QString &path)
 {
-    return TrustWalk(QByteArray(), QByteArray())
+    TrustWalk::Held held;
+    return TrustWalk(held, QByteArray(), QByteArray())
         .walk(TrustWalk::parts(QFile::encodeName(QFileInfo(path).absoluteFilePath())));
 }
 
 TrustedPath judgePath(const TrustedPath &folder, const QString &name)
 {
     const QByteArray from = QFile::encodeName(folder.path);
-    return TrustWalk(QByteArray(), from == "/" ? QByteArray() : from)
+    TrustWalk::Held held;
+    return TrustWalk(held, QByteArray(), from == "/" ? QByteArray() : from)
         .walk(TrustWalk::parts(QFile::encodeName(name)));
 }
 

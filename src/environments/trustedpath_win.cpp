@@ -380,10 +380,6 @@ struct TrustWalk::Held
     FILE_ATTRIBUTE_TAG_INFO info{};
 };
 
-TrustWalk::TrustWalk(const Name &root, const Name &done) : held(new Held), root(root), done(done) {}
-
-TrustWalk::~TrustWalk() = default;
-
 const int TrustWalk::linkLimit = 63;
 
 QString TrustWalk::tooManyLinks()
@@ -407,7 +403,7 @@ bool TrustWalk::openFolder(Reach reach)
 {
     if (reach == Reach::Start && !currentUser().sid)
         return because(QCoreApplication::translate("marvane", "cannot be examined (no user)"));
-    const DWORD error = held->folder.open(folderPath(root, done));
+    const DWORD error = held.folder.open(folderPath(root, done));
     if (error != ERROR_SUCCESS)
         return because(cannotExamine(error));
     return true;
@@ -415,7 +411,7 @@ bool TrustWalk::openFolder(Reach reach)
 
 bool TrustWalk::judgeFolder()
 {
-    const Security security(held->folder.handle);
+    const Security security(held.folder.handle);
     if (security.error != ERROR_SUCCESS)
         return because(cannotExamine(security.error));
     const User &user = currentUser();
@@ -437,7 +433,7 @@ bool TrustWalk::judgeFolder()
 // By its whole path, as Windows resolves it.
 TrustWalk::Found TrustWalk::openPart(const Name &, const Name &here)
 {
-    const DWORD error = held->part.open(here);
+    const DWORD error = held.part.open(here);
     // A name that Windows cannot give a file (a quote, say) is not there either.
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
         error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME)
@@ -446,8 +442,8 @@ TrustWalk::Found TrustWalk::openPart(const Name &, const Name &here)
         because(cannotExamine(error));
         return Found::Refused;
     }
-    if (!GetFileInformationByHandleEx(held->part.handle, FileAttributeTagInfo, &held->info,
-                                      sizeof held->info)) {
+    if (!GetFileInformationByHandleEx(held.part.handle, FileAttributeTagInfo, &held.info,
+                                      sizeof held.info)) {
         because(cannotExamine(GetLastError()));
         return Found::Refused;
     }
@@ -456,15 +452,15 @@ TrustWalk::Found TrustWalk::openPart(const Name &, const Name &here)
 
 bool TrustWalk::partIsLink() const
 {
-    return (held->info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-           (held->info.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
-            held->info.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+    return (held.info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           (held.info.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
+            held.info.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
 // Anyone who may write to a link may point it elsewhere.
 bool TrustWalk::judgeLink()
 {
-    const Security security(held->part.handle);
+    const Security security(held.part.handle);
     if (security.error != ERROR_SUCCESS)
         return because(cannotExamine(security.error));
     const User &user = currentUser();
@@ -487,7 +483,7 @@ bool TrustWalk::judgeLink()
 
 bool TrustWalk::readLink(Names &leadsTo)
 {
-    const QString target = linkTarget(held->part.handle, held->info.ReparseTag);
+    const QString target = linkTarget(held.part.handle, held.info.ReparseTag);
     if (target.isEmpty())
         return because(cannotExamine(GetLastError()));
     const bool drive = target.size() > 1 && target.at(1) == QLatin1Char(':');
@@ -505,12 +501,12 @@ bool TrustWalk::readLink(Names &leadsTo)
 
 void TrustWalk::enterPart()
 {
-    held->folder.take(held->part);
+    held.folder.take(held.part);
 }
 
 bool TrustWalk::judgeFile(QString &path, QString &owner)
 {
-    const Security security(held->folder.handle);
+    const Security security(held.folder.handle);
     path = folderPath(root, done);
     if (security.error != ERROR_SUCCESS)
         return because(cannotExamine(security.error));
@@ -565,7 +561,8 @@ TrustedPath judgePath(const QString &path)
 {
     TrustWalk::Names todo;
     const QString root = splitRoot(resolvedPath(path), &todo);
-    return TrustWalk(root, root).walk(todo);
+    TrustWalk::Held held;
+    return TrustWalk(held, root, root).walk(todo);
 }
 
 TrustedPath judgePath(const TrustedPath &folder, const QString &name)
@@ -575,7 +572,8 @@ TrustedPath judgePath(const TrustedPath &folder, const QString &name)
     QString done = folder.path;
     if (done.endsWith(QLatin1Char('/')))
         done.chop(1);
-    return TrustWalk(root, done).walk(TrustWalk::parts(QDir::fromNativeSeparators(name)));
+    TrustWalk::Held held;
+    return TrustWalk(held, root, done).walk(TrustWalk::parts(QDir::fromNativeSeparators(name)));
 }
 
 QString ownerName(const QString &path)

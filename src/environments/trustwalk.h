@@ -5,8 +5,6 @@
 
 #include <QList>
 
-#include <memory>
-
 // The walk of judgePath, from the root or a folder found Trusted, through the names still
 // to do: its decisions are trustedpath.cpp's, written once; each platform gives what it
 // stands on (trustedpath_unix.cpp, trustedpath_win.cpp): open a folder, judge it, open a
@@ -21,10 +19,13 @@ public:
 #endif
     using Names = QList<Name>;
 
+    struct Held; // what the platform holds open, made by its judgePath
+
     // `root` is where .. stops (empty on Linux, C: or //server/share on Windows); `done`
     // is the way so far, without links, and `root` when it has just begun.
-    TrustWalk(const Name &root, const Name &done);
-    ~TrustWalk();
+    TrustWalk(Held &held, const Name &root, const Name &done) : held(held), root(root), done(done)
+    {
+    }
     TrustWalk(const TrustWalk &) = delete;
     TrustWalk &operator=(const TrustWalk &) = delete;
 
@@ -65,8 +66,7 @@ private:
     static const int linkLimit;
     static QString tooManyLinks();
 
-    struct Held; // what the platform holds open
-    std::unique_ptr<Held> held;
+    Held &held;
     Name root;
     Name done;
     TrustedPath result; // what the steps found against it, then the verdict
