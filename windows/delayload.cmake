@@ -1,7 +1,8 @@
 # Windows looks for a DLL that is not a KnownDLL in the program's own folder first, so a
 # version.dll planted beside an unpacked marvane.exe would run inside it. The system DLLs
 # that the program imports are delay-loaded instead, through import libraries made here
-# from mingw-w64's own, and main() has every load search System32 only.
+# from mingw-w64's own, and main() has every load search System32 only. Their first calls
+# go through the helper in delayload.cpp.
 function(marvane_delay_load target)
     set(dir ${CMAKE_BINARY_DIR}/delayload)
     file(MAKE_DIRECTORY ${dir})
@@ -36,4 +37,7 @@ function(marvane_delay_load target)
     # the build folder, where the link runs, sorts the same wherever that folder is.
     file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${dir})
     target_link_options(${target} BEFORE PRIVATE -L${relative})
+    # The helper that the first calls run, whose writes a read-only import table refuses.
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/windows/delayload.cpp)
+    target_link_options(${target} PRIVATE -Wl,--wrap=__delayLoadHelper2)
 endfunction()
