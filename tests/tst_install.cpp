@@ -153,11 +153,14 @@ void tst_Install::metainfoValid()
         {"validate", "--no-net", "--no-color",
          QDir(prefix.path()).filePath("share/metainfo/org.example.marvane.metainfo.xml")});
     QVERIFY2(validate.waitForFinished(30000), "appstreamcli missing (tests/run installs it)");
-    const QByteArray output = validate.readAll();
-    QVERIFY2(validate.exitCode() == 0, output.constData());
-    // Neither errors nor warnings: software centres skip or flag such listings.
-    QVERIFY2(!QRegularExpression("(^|\\n)[EW]: ").match(QString::fromUtf8(output)).hasMatch(),
-             output.constData());
+    const QString output = QString::fromUtf8(validate.readAll());
+    // Neither errors nor warnings: software centres skip or flag such listings. Only the
+    // homepage, which is not ours to name, is let through; appstreamcli 1.0 then fails.
+    bool homepageMissing = false;
+    QVERIFY2(appstreamFindings(output, &homepageMissing).isEmpty(), qPrintable(output));
+    QVERIFY2(validate.exitCode() == 0 || homepageMissing, qPrintable(output));
+    if (homepageMissing)
+        qInfo("%s", homepageUndecided);
 }
 
 void tst_Install::metainfo_data()

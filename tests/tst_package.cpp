@@ -2,6 +2,8 @@
 // silently under Wine, the program started from its Start-menu entry, and uninstalled;
 // the portable zip started from where it was unpacked; the Debian package installed for
 // real, started and removed again.
+#include "support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -657,9 +659,31 @@ BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved)
 void tst_Package::debianPackage()
 {
     const QString deb = packages.filePath("marvane_0.4_amd64.deb");
-    const QByteArray lint = run("lintian", {deb});
-    QVERIFY2(!QRegularExpression("(^|\n)[EW]: ").match(QString::fromUtf8(lint)).hasMatch(),
-             lint.constData());
+    const QString lint = QString::fromUtf8(run("lintian", {deb}));
+    static const QRegularExpression problem(QStringLiteral("^[EW]: .*$"),
+                                            QRegularExpression::MultilineOption);
+    // lintian fails the listing on any warning of appstreamcli's, the missing homepage
+    // among them: the listing's own findings then decide, as in tst_install.
+    QStringList problems;
+    bool listingFailed = false;
+    for (auto match = problem.globalMatch(lint); match.hasNext();) {
+        const QString line = match.next().captured(0);
+        if (line.startsWith("W: marvane: appstream-metadata-validation-failed"))
+            listingFailed = true;
+        else
+            problems << line;
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(lint));
+    if (listingFailed) {
+        QTemporaryDir tree;
+        run("dpkg-deb", {"-x", deb, tree.path()});
+        const QString output = QString::fromUtf8(
+            run("appstreamcli", {"validate-tree", "--no-net", "--no-color", tree.path()}));
+        bool homepageMissing = false;
+        QVERIFY2(appstreamFindings(output, &homepageMissing).isEmpty() && homepageMissing,
+                 qPrintable(output));
+        qInfo("%s", homepageUndecided);
+    }
 
     const QByteArray installed = run("apt-get", {"install", "-y", "-q", deb});
     QVERIFY2(QFileInfo("/usr/bin/marvane").isExecutable(), installed.constData());
