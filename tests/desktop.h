@@ -61,6 +61,10 @@ public:
         : wayland(qEnvironmentVariable("MARVANE_SESSION") == QLatin1String("wayland")),
           outputScale(qMax(1, qEnvironmentVariableIntValue("MARVANE_WAYLAND_SCALE")))
     {
+        // Debian 13's Wine 10 aborts at its start whenever TMPDIR is set ("free(): invalid
+        // pointer"): the session's programs take the system's, and the test's own folders
+        // stay where TMPDIR says.
+        environment.remove("TMPDIR");
     }
 
     // The servers and the bus, for a user whose home is `home` and whose runtime folder is

@@ -259,6 +259,9 @@ void tst_Package::initTestCase()
     environment.remove("LANGUAGE");
     environment.insert("XDG_RUNTIME_DIR", root.path());
     environment.insert("WINEPREFIX", root.filePath("wineprefix"));
+    // Debian 13's Wine 10 aborts whenever TMPDIR is set: the programs take the system's,
+    // and the test's own folders stay where TMPDIR says.
+    environment.remove("TMPDIR");
 }
 
 void tst_Package::cleanupTestCase()
