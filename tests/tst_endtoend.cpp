@@ -29,6 +29,7 @@ private slots:
     void windowsPackage_data();
     void windowsPackage();
     void besideScript();
+    void windowsBesideScript();
 
 private:
     bool wine() const { return !windowsExe.isEmpty(); }
@@ -82,7 +83,7 @@ void tst_EndToEnd::init()
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
     // The row on a module lacking is as short as the .venv's.
     const QString row =
-        QByteArray(QTest::currentTestFunction()) == "besideScript"        ? "beside"
+        QByteArray(QTest::currentTestFunction()).endsWith("esideScript")  ? "beside"
         : tag.contains("the script's .venv") || tag.contains("will lack") ? "venv"
         : tag.contains("Poetry's environment")                            ? "poetry"
         : QByteArray(QTest::currentTestFunction()) == "package" && tag.contains("'s environment")
@@ -799,6 +800,111 @@ void tst_EndToEnd::besideScript()
     QVERIFY(run.waitForFinished(60000));
     QCOMPARE(run.readAllStandardOutput(), QByteArray("{\"level\": 1} player one nothing.txt\n"));
     QCOMPARE(run.exitCode(), 0);
+}
+
+// The same road under Wine, with the Windows tool, and the console: a script that reads
+// config.json beside it and writes to sys.stdout. Built as Marvane builds it, the
+// executable started as Explorer starts it stops at the file; built from the spec with
+// the datas line and console=True, it runs to its end.
+void tst_EndToEnd::windowsBesideScript()
+{
+    if (!wine())
+        QSKIP("no MARVANE_WINDOWS_EXE: the Windows road runs in its own ctest entry");
+    QTemporaryDir caseRoot;
+    QVERIFY(caseRoot.isValid());
+    const QDir dir(caseRoot.path());
+    QVERIFY(dir.mkpath("work") && dir.mkpath("project") && dir.mkpath("road"));
+    // The executable writes beside itself how far it came.
+    QCOMPARE(writeFile(dir.filePath("project/app.py"),
+                       "import os, sys\n"
+                       "ran = os.path.join(os.path.dirname(sys.executable), 'ran.txt')\n"
+                       "open(ran, 'w').write('started\\n')\n"
+                       "here = os.path.dirname(os.path.abspath(__file__))\n"
+                       "config = open(os.path.join(here, 'config.json')).read().strip()\n"
+                       "sys.stdout.write(config + '\\n')\n"
+                       "open(ran, 'a').write(config + '\\n')\n"),
+             QString());
+    QCOMPARE(writeFile(dir.filePath("project/config.json"), "{\"level\": 1}\n"), QString());
+    const QString work = dir.filePath("work");
+    const QString built = work + "/dist/app.exe";
+    const QString ran = work + "/dist/ran.txt";
+    // Marvane started with its output handed over, a file dragged from PCManFM onto the
+    // upper box, the button clicked; what it said after the tool.
+    const auto pack = [&](const QString &folder, QString *log) -> QString {
+        QProcess marvane;
+        marvane.setProcessEnvironment(desktop.environment);
+        marvane.setWorkingDirectory(work);
+        marvane.start(qEnvironmentVariable("WINE_RUN"), {windowsExe});
+        const QString window = desktop.awaitWindow("^Marvane-0\\.4$", 90000);
+        if (window.isEmpty())
+            return "the window did not appear\n" + desktop.whyNotShown(marvane, true);
+        const int left = 700, top = 100;
+        desktop.moveWindow(window, QPoint(left, top));
+        const QString dragged = desktop.dragFile(folder, QPoint(left + 205, top + 100));
+        if (!dragged.isEmpty())
+            return dragged;
+        QFile::remove(built);
+        desktop.click(QPoint(left + 200, top + 352)); // 打包生成EXE
+        const QString failed = windowsBuild(marvane, built, log);
+        // Marvane's lines follow the tool's end.
+        QTest::qWait(3000);
+        *log += QString::fromLocal8Bit(marvane.readAllStandardError());
+        desktop.run("wineserver", {"-k"});
+        marvane.waitForFinished(30000);
+        return failed;
+    };
+    QString log;
+    QString failed = pack(dir.filePath("project"), &log);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    // As Windows shows it: on drive Z:, which Wine gives the Linux root.
+    const QString spec = "Z:" + QString(work + "/app.spec").replace('/', '\\');
+    for (const QString &line :
+         {QString("config.json, named in "), QString("app.py at line 5"),
+          QString("config.json', '.') to datas=[...] in "),
+          QString("marvane: started from Explorer, the executable will stop at "
+                  "sys.stdout.write() in "),
+          QString("a windowed executable has no console, and sys.stdout is None"),
+          QString("set console=True in ")})
+        QVERIFY2(log.contains(line), qPrintable(line + " is not in:\n" + log.right(3000)));
+
+    const QString lines = log.split('\n').filter("marvane: ").join('\n');
+    if (!lines.contains("set console=True in " + spec + ", then drop"))
+        qWarning().noquote() << "Marvane said:\n" + lines;
+    QVERIFY(lines.contains("set console=True in " + spec + ", then drop"));
+
+    // As Explorer starts it: it stops at the file, its window of the traceback left open.
+    wineRun({"start", "/unix", built});
+    QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(ran); }, 60000),
+             "the executable did not start");
+    QTest::qWait(5000);
+    QFile first(ran);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll().replace('\r', ""), QByteArray("started\n"));
+    first.close();
+    desktop.run("wineserver", {"-k"});
+
+    // The road: the datas line and console=True in the spec, the spec dropped alone.
+    QFile file(work + "/app.spec");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const int at = log.indexOf("add (");
+    const int end = log.indexOf(" to datas=[...]", at);
+    QVERIFY(at >= 0 && end > at);
+    const QByteArray datas = log.mid(at + 4, end - at - 4).toUtf8();
+    QVERIFY(text.contains("datas=[],") && text.contains("console=False,"));
+    text.replace("datas=[],", "datas=[" + datas + "],").replace("console=False,", "console=True,");
+    QCOMPARE(writeFile(dir.filePath("road/app.spec"), text), QString());
+    QFile::remove(ran);
+    log.clear();
+    failed = pack(dir.filePath("road"), &log);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY2(!log.contains("marvane: "), qPrintable(log.right(3000)));
+    wineRun({"start", "/wait", "/unix", built});
+    QFile second(ran);
+    QVERIFY2(second.open(QIODevice::ReadOnly), "the executable did not run");
+    QCOMPARE(second.readAll().replace('\r', ""), QByteArray("started\n{\"level\": 1}\n"));
+    desktop.run("wineserver", {"-k"});
 }
 
 QTEST_MAIN(tst_EndToEnd)

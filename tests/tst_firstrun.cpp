@@ -617,6 +617,8 @@ void tst_FirstRun::besideScript_data()
     QTest::addColumn<QStringList>("carried");
     // pkg/mod.py is another user's: it is not read.
     QTest::addColumn<bool>("stranger");
+    // The executable has a console of its own (console=True in the spec).
+    QTest::addColumn<bool>("console");
     QTest::addColumn<QStringList>("expected");
 
     const QStringList named{
@@ -647,18 +649,21 @@ void tst_FirstRun::besideScript_data()
         "{P}/levels.py at line 4: a windowed executable has no console, and sys.stdin is None",
         "marvane: to give it a console, set console=True in {W}/app.spec, then drop "
         "{W}/app.spec onto the upper box to build from it"};
-    QTest::newRow("Linux") << false << QStringList() << false << named + QStringList{road, copy};
-    QTest::newRow("Windows") << true << QStringList() << false
+    QTest::newRow("Linux") << false << QStringList() << false << false
+                           << named + QStringList{road, copy};
+    QTest::newRow("Windows") << true << QStringList() << false << false
                              << named + QStringList{road, copy} + console;
+    QTest::newRow("Windows, with a console")
+        << true << QStringList() << false << true << named + QStringList{road, copy};
     QString without = road;
     without.replace(", ('{p}/pkg/table.bin', 'pkg')", "");
     QTest::newRow("another user's module")
-        << false << QStringList() << true << named.mid(0, 4) + QStringList{without, copy};
+        << false << QStringList() << true << false << named.mid(0, 4) + QStringList{without, copy};
     QTest::newRow("all carried, on Linux")
         << false
         << QStringList{"config.json", "sounds/a.wav", "assets/player.txt", "pkg/table.bin",
                        "{W}/notes.txt"}
-        << false << QStringList();
+        << false << false << QStringList();
 }
 
 void tst_FirstRun::besideScript()
@@ -666,6 +671,7 @@ void tst_FirstRun::besideScript()
     QFETCH(bool, windows);
     QFETCH(QStringList, carried);
     QFETCH(bool, stranger);
+    QFETCH(bool, console);
     QFETCH(QStringList, expected);
 
 #ifdef Q_OS_WIN
@@ -726,6 +732,11 @@ void tst_FirstRun::besideScript()
                              "],\n [], [" + datas + "], [])\n";
     QCOMPARE(writeFile(work + "/build/app/Analysis-00.toc", table), QString());
     QCOMPARE(writeFile(work + "/app.spec", "a = Analysis(['app.py'])\n"), QString());
+    // As the tool writes it: the executable's name, then whether it has a console.
+    QCOMPARE(writeFile(work + "/build/app/EXE-00.toc", "(" + literal(work + "/dist/app") + ",\n " +
+                                                           (console ? "True" : "False") +
+                                                           ",\n False,\n None)\n"),
+             QString());
     if (stranger && !handToStranger(project + "/pkg/mod.py"))
         MARVANE_LACKS("needs root, the account marvane-stranger (tests/run makes it), and Linux "
                       "or Wine");

@@ -112,7 +112,11 @@ SourceReads readSources(const QString &python, const QString &build, const QStri
     request += frame(skipped.size());
     for (const QString &folder : skipped)
         request += frame(bytesOf(QDir::cleanPath(folder)));
-    helper.write(request + frame(bytesOf(spec)) + frame(bytesOf(working)) + frame(table));
+    // Whether the executable has a console, as its own table says.
+    QByteArray executable;
+    readOwnFile(QDir(build).filePath(QStringLiteral("EXE-00.toc")), 1 << 20, &executable);
+    helper.write(request + frame(bytesOf(spec)) + frame(bytesOf(working)) + frame(table) +
+                 frame(executable));
     QByteArray buffer;
     QList<QByteArray> modules;
     bool ok = fields(helper, deadline, &buffer, &modules);

@@ -23,7 +23,8 @@ struct SourcePlace
 // (its Analysis table in `build`, build/<name>/Analysis-00.toc), outside `outside` (the
 // environment, the tool's own folders), and what they name in their folders or the
 // `working` folder that is no Python source, no output of the tool, and not among what
-// the executable carries (a folder once, not what it holds).
+// the executable carries (a folder once, not what it holds); and where they use the
+// console, unless the executable has one (build/<name>/EXE-00.toc).
 struct SourceReads
 {
     QStringList modules;

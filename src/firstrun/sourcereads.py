@@ -8,7 +8,7 @@
 # of them by an empty one (no field is empty).
 #
 # In: the folders to leave out (the environment, the tool's own), the spec file, the
-# working folder; the table. Out: the scripts and modules that the tool took from the
+# working folder; the table; the executable's (EXE-00.toc). Out: the scripts and modules that the tool took from the
 # scripts' folders. In: each module's source. Out: what they name beside them that the
 # executable will not carry, then the uses of the console, each as six frames: the
 # module, the line, the path or use, the folder it goes to in the executable, the line
@@ -331,6 +331,13 @@ def main():
         table = ast.literal_eval(text(frame(stream)))
     except (ValueError, SyntaxError, TypeError, MemoryError, RecursionError):
         table = []
+    # The executable's own table: its second field says whether it has a console.
+    try:
+        executable = ast.literal_eval(text(frame(stream)))
+    except (ValueError, SyntaxError, TypeError, MemoryError, RecursionError):
+        executable = ()
+    has_console = (isinstance(executable, tuple) and len(executable) > 1
+                   and executable[1] is True)
     modules, datas = own_modules(table, outside)
     for path, root in modules:
         put(out, path)
@@ -368,7 +375,8 @@ def main():
         reads.scan(index, tree, None if whole else lines_of(source, words))
     # In the order of the modules and of their lines, as a reader goes.
     strings = sorted(reads.strings, key=lambda entry: entry[:2])
-    console = sorted(entry[:3] for entry in reads.console if entry[3] not in reads.handled)
+    console = sorted(entry[:3] for entry in reads.console
+                     if entry[3] not in reads.handled and not has_console)
     put_places(out, beside(strings, modules, datas, outside, spec, working)[:MOST])
     put_places(out, console[:MOST])
     out.flush()
