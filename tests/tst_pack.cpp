@@ -618,6 +618,8 @@ void tst_Pack::specFile_data()
     QTest::newRow("with an icon") << "icon" << true;
     QTest::newRow("beside a script") << "script" << false;
     QTest::newRow("another user's") << "stranger" << false;
+    // In a project's src/: the project's environment is found from the spec's folder.
+    QTest::newRow("in a project with its .venv") << "project" << false;
 }
 
 // A spec file builds as it says: the tool gets it alone, with no option that only a
@@ -629,7 +631,10 @@ void tst_Pack::specFile()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString spec = QDir::toNativeSeparators(folder.filePath("应用 a.spec"));
+    const Project project(true);
+    QVERIFY(project.ok);
+    const QString spec = QDir::toNativeSeparators(
+        (with == "project" ? QFileInfo(project.script).path() : folder.path()) + "/应用 a.spec");
     QCOMPARE(writeFile(spec, "a = Analysis(['app.py'])\n"), QString());
     if (with == "stranger" && !handToStranger(folder.path()))
         MARVANE_LACKS("needs root, the account marvane-stranger (tests/run makes it), and Linux "
@@ -665,6 +670,9 @@ void tst_Pack::specFile()
         return;
     }
     QVERIFY(recorded());
+    if (with == "project")
+        QVERIFY2(QFileInfo(recordedProgram()) == QFileInfo(project.tool),
+                 qPrintable(recordedProgram() + " ran, not " + project.tool));
     QStringList arguments{QFileInfo(spec).canonicalFilePath()};
     if (desktop)
         arguments << "--distpath=" + QDir::homePath() + "/Desktop/dist";
