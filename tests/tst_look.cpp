@@ -1,3 +1,5 @@
+// The window as its platform draws it: Windows' under Wine on the windows platform, and
+// the readability of its texts in the palettes that themes give, on every platform.
 #include "support.h"
 #include "window/window.h"
 
@@ -15,8 +17,6 @@
 #include <private/qfontengine_p.h>
 #endif
 
-// The window as its platform draws it: Windows' under Wine on the windows platform, and
-// the readability of its texts in the palettes that themes give, on every platform.
 class tst_Look : public QObject
 {
     Q_OBJECT

@@ -1,3 +1,6 @@
+// What a press works out before the tool runs: the boxes' paths, the desktop's folder,
+// the arguments, the tool's lookup and the script's project environment (each kind with
+// its real manager), judged by whose it is; on Windows the access rule and its advice.
 #include "environments/projectenvironment.h"
 #include "environments/trustedpath.h"
 #include "lookup/findtool.h"

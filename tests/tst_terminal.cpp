@@ -1,3 +1,6 @@
+// Which terminal opens the tool's window when the program has none, and how it is told
+// what to run: fixture folders on PATH, each program an empty executable file. Then the
+// hand-over to the terminal's host, as another local user would meddle with it.
 #include "run/terminalchoice.h"
 #include "run/terminalhost.h"
 #include "support.h"
@@ -14,9 +17,6 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
-// Which terminal opens the tool's window when the program has none, and how it is told
-// what to run: fixture folders on PATH, each program an empty executable file. Then the
-// hand-over to the terminal's host, as another local user would meddle with it.
 class tst_Terminal : public QObject
 {
     Q_OBJECT

@@ -1,3 +1,5 @@
+// Larger text, as the desktop's settings give it: the window grows with it, and nothing
+// in it covers or cuts anything else; at the default size it stays exactly as it was.
 #include "support.h"
 #include "window/textscale.h"
 #include "window/window.h"
@@ -20,8 +22,6 @@
 #include <unistd.h>
 #endif
 
-// Larger text, as the desktop's settings give it: the window grows with it, and nothing
-// in it covers or cuts anything else; at the default size it stays exactly as it was.
 class tst_TextSize : public QObject
 {
     Q_OBJECT
