@@ -123,11 +123,12 @@ SourceReads readSources(const QString &python, const QString &build, const QStri
     for (const QByteArray &module : modules)
         reads.modules << nameOf(module);
     if (ok && !reads.modules.isEmpty()) {
-        // Each module's source, or nothing when it is not the user's or the system's.
+        // Each module's source, or nothing when it is not the user's or the system's, or
+        // once 32 MiB of them have been read.
         QByteArray sources;
         for (const QString &module : reads.modules) {
             QByteArray source;
-            if (!readOwnFile(module, 1 << 20, &source))
+            if (sources.size() > (32 << 20) || !readOwnFile(module, 1 << 20, &source))
                 source.clear();
             sources += frame(source);
         }
