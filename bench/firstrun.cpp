@@ -115,8 +115,8 @@ static FirstRunCheck project(const QString &root, const QString &python, int nam
     const QString launcher = tool + ".exe";
     QFile program(launcher);
     program.open(QIODevice::WriteOnly);
-    program.write("MZ launcher\0\0\0#!\"" + QDir::toNativeSeparators(python).toUtf8() + "\"\r\n" +
-                  QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    program.write(QByteArray("MZ launcher") + "#!\"" + QDir::toNativeSeparators(python).toUtf8() +
+                  "\"\r\n" + QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
 #else
     const QString launcher = tool;
     QFile program(launcher);
