@@ -1,7 +1,9 @@
 // The real packaging tool, started from the real window: each case drops a script
 // (and an icon) from a folder with a space and Chinese in its name, clicks "打包生成EXE"
 // and runs the executable that the tool wrote. With MARVANE_WINDOWS_EXE set, the same
-// road for marvane.exe and the Windows tool under Wine, driven from outside.
+// road for marvane.exe and the Windows tool under Wine, driven from outside. And a script
+// that reads files beside it (and, under Wine, writes to sys.stdout): the executable fails
+// at its first run as Marvane foretells, and works once built from the edited spec.
 #include "desktop.h"
 #include "support.h"
 #include "window/window.h"

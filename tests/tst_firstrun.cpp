@@ -1,6 +1,12 @@
 // What the executable will lack at its first run, read from the tool's list of modules
 // not found, and the lines that say so: each form of the list, each kind of tool's
-// origin, and lists that are not what the tool writes.
+// origin, and lists that are not what the tool writes. And the files and folders that the
+// script's own modules name beside them, and the console, as the real Python parses them
+// from a project and an Analysis table as the tool writes them (under Wine the Windows
+// Python): through __file__, os.path.join and Path's /, a package's module, the working
+// folder; nothing for a string naming nothing, a source, bytes, a module that does not
+// parse, the environment's, another user's module, what the executable carries; the
+// console only for Windows, and not when the executable has one.
 #include "firstrun/besidescript.h"
 #include "firstrun/firstrun.h"
 #include "firstrun/modulepackage.h"

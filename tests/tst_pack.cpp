@@ -1,6 +1,7 @@
 // A press of "打包生成EXE", with a recorder standing in for the tool: the exact arguments
 // it gets and where it runs, which tool runs (the script's own environment first), what
-// a press refuses to run, and the lines and the console that follow the tool.
+// a press refuses to run, and the lines and the console that follow the tool; a dropped
+// spec file alone, with an icon, beside a script, another user's, in a project.
 #include "environments/trustedpath.h"
 #include "lookup/findtool.h"
 #include "run/runtool.h"
