@@ -781,7 +781,9 @@ inline QByteArray projectFile(const QString &manager, const QString &name)
                "\"\n\n[tool.poetry]\npackage-mode = false\n";
     return text +
            "\n[build-system]\nrequires = [\"hatchling\"]\nbuild-backend = \"hatchling.build\"\n"
-           "\n[tool.hatch.envs.default]\nskip-install = true\n";
+           "\n[tool.hatch.envs.default]\nskip-install = true\n"
+           // A number, read on Windows by the program's own float reader.
+           "\n[tool.check]\nratio = 2.5e-1\n";
 }
 #endif
 

@@ -1219,6 +1219,7 @@ void tst_Paths::projectFiles_data()
         {"very large", large},
         {"nested 100000 deep", deep},
         {"invalid UTF-8", "[project]\nname = \"\xc3\x28\"\n"},
+        {"a number beyond a double", "[project]\nname = \"proj\"\n[tool.x]\nbig = 1e999\n"},
     };
     const struct
     {
