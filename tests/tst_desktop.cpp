@@ -224,6 +224,7 @@ void tst_Desktop::cleanupTestCase()
     desktop.stop();
 }
 
+// The window as the window manager or compositor sees it: title, class or app id, size, hints.
 void tst_Desktop::windowProperties_data()
 {
     QTest::addColumn<QString>("program");
@@ -289,6 +290,7 @@ void tst_Desktop::windowProperties()
     QVERIFY2(output.contains(expected), qPrintable(output));
 }
 
+// By keys alone from the moment the window opens: both paths, the check box and the press.
 void tst_Desktop::keyboardOnly()
 {
     // Keys alone from the moment the window opened: the script box has the focus.
@@ -318,6 +320,7 @@ void tst_Desktop::keyboardOnly()
     marvane.readAllStandardError();
 }
 
+// Files dragged from each real file manager onto both boxes reach the tool, names exact.
 void tst_Desktop::fileManagerDropAndClick_data()
 {
     QTest::addColumn<QString>("manager");
@@ -348,6 +351,7 @@ void tst_Desktop::fileManagerDropAndClick()
     QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", scriptPath()}));
 }
 
+// The tool reads the program's standard input and writes to its standard output and error.
 void tst_Desktop::terminal()
 {
     // The recorder of the click above echoed the line it read from our standard input,
@@ -366,6 +370,7 @@ void tst_Desktop::terminal()
     QVERIFY2(both, qPrintable(errors));
 }
 
+// The check box ticked and an icon typed: the screenshot for the README, every control in place.
 void tst_Desktop::settingsAndScreenshot()
 {
     clickAt(28, 357); // 输出到桌面
@@ -406,6 +411,7 @@ void tst_Desktop::settingsAndScreenshot()
              (QStringList{"-F", "-w", "-i", "/tmp/icons/pussy.ico", scriptPath(), distArgument()}));
 }
 
+// Presses, clicks and keys given while the tool runs are dropped.
 void tst_Desktop::inputDuringRun()
 {
     // What the window holds now, from the case above.
@@ -547,6 +553,7 @@ void tst_Desktop::liveDuringRun()
     QCOMPARE(file.readAll(), QByteArray("run\n"));
 }
 
+// Asked by the compositor to resize, the window keeps its fixed size.
 void tst_Desktop::resizeRefused()
 {
     if (!desktop.wayland)
@@ -562,6 +569,7 @@ void tst_Desktop::resizeRefused()
     QTest::qWait(300);
 }
 
+// "清空" empties both boxes, and drops onto both after it reach the tool.
 void tst_Desktop::clearAndDropBoth()
 {
     // "清空" empties both boxes; "输出到桌面" stays ticked from the cases above.
@@ -581,6 +589,7 @@ void tst_Desktop::clearAndDropBoth()
              (QStringList{"-F", "-w", "-i", iconPath(), scriptPath(), distArgument()}));
 }
 
+// With a session bus that never answers, the window still appears within 10 s.
 void tst_Desktop::silentSessionBus()
 {
     if (wine())
@@ -629,6 +638,7 @@ static QString startSecond(QProcess &second, const QProcessEnvironment &base,
                              : QString();
 }
 
+// What a screen reader reads over the AT-SPI bus: roles, names, descriptions and the focus.
 void tst_Desktop::screenReader()
 {
     if (wine() || desktop.wayland)
@@ -735,6 +745,7 @@ void tst_Desktop::largeTextDrop()
     QCOMPARE(awaitRecord(), (QStringList{"-F", "-w", "-i", iconPath(), scriptPath()}));
 }
 
+// In a dark colour scheme the hint stays readable (at least 4.5 : 1).
 void tst_Desktop::darkTheme()
 {
     if (wine() || desktop.wayland)

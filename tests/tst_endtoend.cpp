@@ -103,6 +103,8 @@ void tst_EndToEnd::cleanupTestCase()
     }
 }
 
+// The real tool builds, from a dropped script, an executable that runs: into dist/ or onto the
+// desktop, with the icon, from the script's .venv or each manager's environment, or pipx's tool.
 void tst_EndToEnd::package_data()
 {
     if (wine())
@@ -398,6 +400,9 @@ QString tst_EndToEnd::staysInConsole(const QString &window, const QStringList &e
     return QString();
 }
 
+// The same with marvane.exe and the Windows tool under Wine: onto the desktop moved to
+// OneDrive, into dist\, from the installed Start-menu entry, a per-user Python, a .venv,
+// Poetry.
 void tst_EndToEnd::windowsPackage_data()
 {
     if (!wine())

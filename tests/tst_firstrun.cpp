@@ -67,6 +67,7 @@ void tst_FirstRun::initTestCase()
     QVERIFY(dir.mkpath(folder + "/email"));
 }
 
+// The modules that the tool's list names as the script's own imports, in each form it writes.
 void tst_FirstRun::missingModules_data()
 {
     // The list's lines, SCRIPT standing for the script's path as the tool writes it; the
@@ -183,6 +184,7 @@ void tst_FirstRun::missingModules()
     QCOMPARE(found, expected);
 }
 
+// The lines that name a missing module, with the command that installs it for each tool's origin.
 void tst_FirstRun::lines_data()
 {
     // Modules as missingModules gives them, "NAME start|KINDS", all imported by the
@@ -443,6 +445,7 @@ static QString writeLauncher(const QString &file, const QString &python, bool th
     return writeFile(file, bytes);
 }
 
+// Where the tool came from, read from its launcher: an environment, a manager, pipx, uv, a Python.
 void tst_FirstRun::toolOrigin_data()
 {
     // The tool as found (relative to a fixture), where its launcher's Python lies, and
@@ -523,6 +526,7 @@ void tst_FirstRun::toolOrigin()
              python == "-" ? QString() : QDir::toNativeSeparators(dir.filePath(python)));
 }
 
+// Where the tool writes its list for the first script, and the script's path as written there.
 void tst_FirstRun::listFile_data()
 {
     // The first script, as dropped or typed; where the tool writes its list, relative to
@@ -554,6 +558,7 @@ void tst_FirstRun::listFile()
     QCOMPARE(check.scripts, (QStringList{script, native(script)}));
 }
 
+// A list that is not what the tool writes gives no line, at once.
 void tst_FirstRun::badList_data()
 {
     // What lies where the list should be: nothing to say, at once.

@@ -56,6 +56,7 @@ void tst_Install::initTestCase()
     QCOMPARE(install.exitCode(), 0);
 }
 
+// Each installed file is where a desktop looks for it, the icons at their sizes.
 void tst_Install::files_data()
 {
     QTest::addColumn<QString>("file");
@@ -88,6 +89,7 @@ void tst_Install::files()
     }
 }
 
+// The menu entry's keys.
 void tst_Install::desktopEntry_data()
 {
     QTest::addColumn<QString>("key");
@@ -128,6 +130,7 @@ void tst_Install::desktopEntry()
     QCOMPARE(found, value);
 }
 
+// desktop-file-validate finds nothing in the menu entry.
 void tst_Install::desktopEntryValid()
 {
     if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
@@ -142,6 +145,7 @@ void tst_Install::desktopEntryValid()
     QCOMPARE(validate.readAll(), QByteArray());
 }
 
+// appstreamcli validate finds nothing in the listing but what the owner has yet to decide.
 void tst_Install::metainfoValid()
 {
     if (QStandardPaths::findExecutable("appstreamcli").isEmpty())
@@ -163,6 +167,7 @@ void tst_Install::metainfoValid()
         qInfo("%s", homepageUndecided);
 }
 
+// The listing names the program as software centres join it to its menu entry, and its release.
 void tst_Install::metainfo_data()
 {
     QTest::addColumn<QString>("element");
@@ -204,6 +209,7 @@ void tst_Install::metainfo()
         QVERIFY(QFile::exists(share.filePath("applications/" + expected)));
 }
 
+// pussy.ico, the window's icon, reads as an image of at least 32 pixels.
 void tst_Install::windowIcon()
 {
     // The repository's pussy.ico, read as the window reads it.

@@ -107,6 +107,7 @@ static QByteArray pressWithoutTool(const QString &script)
     return said;
 }
 
+// Which translation a list of languages asks for, in Linux's and Windows' tags.
 void tst_Language::translation_data()
 {
     QTest::addColumn<QStringList>("languages");
@@ -138,6 +139,7 @@ void tst_Language::translation()
     QCOMPARE(translationFor(languages), translation);
 }
 
+// The locale's variables, in gettext's order, and a locale not installed counting as C.
 void tst_Language::locale_data()
 {
     QTest::addColumn<Variables>("variables");

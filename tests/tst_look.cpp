@@ -51,6 +51,7 @@ static bool windows11()
 #endif
 }
 
+// The style that Qt takes on each version of Windows.
 void tst_Look::style_data()
 {
     QTest::addColumn<bool>("onWindows11");

@@ -335,6 +335,7 @@ int tst_Pack::runs() const
     return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
 }
 
+// A press gives the tool the exact arguments, in the working folder, for each box and tick.
 void tst_Pack::packaging_data()
 {
     QTest::addColumn<QString>("script");
@@ -464,6 +465,7 @@ void tst_Pack::packagingAsFromExplorer()
 }
 #endif
 
+// With no tool anywhere, the press says so on standard error and runs nothing.
 void tst_Pack::noToolOnPath()
 {
     qputenv("PATH", QFile::encodeName(emptyDir.path()));
@@ -488,6 +490,7 @@ void tst_Pack::noToolOnPath()
     QCOMPARE(window.wenjian->toPlainText(), QString());
 }
 
+// A tool found off the search path runs exactly as one on it.
 void tst_Pack::toolOffThePath()
 {
     // Where pip puts it when the search path does not name the folder: the tool runs as
@@ -519,6 +522,8 @@ void tst_Pack::toolOffThePath()
     QCOMPARE(qgetenv("PATH"), QFile::encodeName(emptyDir.path()));
 }
 
+// A press runs the tool of the script's .venv; without it, or another user's, the path's
+// tool after one line, its names escaped.
 void tst_Pack::projectEnvironment_data()
 {
     QTest::addColumn<bool>("withTool");
@@ -687,6 +692,7 @@ void tst_Pack::specFile()
                                   : QString());
 }
 
+// A tool in the working folder or beside the program never runs.
 void tst_Pack::neverRun_data()
 {
     // Where a `pyinstaller` lies that must not run: PATH holds only an empty folder, or
@@ -735,6 +741,7 @@ void tst_Pack::neverRun()
     QVERIFY(!recorded());
 }
 
+// Where another user made the tool's folders or files, the press runs nothing and says why.
 void tst_Pack::othersFolders_data()
 {
     // What another user made where the tool writes, in the working folder of app.py: a
@@ -879,6 +886,7 @@ void tst_Pack::othersFolders()
                        "\n");
 }
 
+// A tool that fails or crashes leaves the window whole, and the next press runs it again.
 void tst_Pack::failingTool_data()
 {
     QTest::addColumn<QByteArray>("variable");
@@ -906,6 +914,7 @@ void tst_Pack::failingTool()
     QCOMPARE(window.k.mid(1), (QStringList{"-F", "-w", "-i", "typed", "/tmp/a.py"}));
 }
 
+// The lines after the tool's own output, only when it succeeded.
 void tst_Pack::firstRun_data()
 {
     // How the tool ends, and the list of modules not found that it wrote (SCRIPT for
@@ -962,6 +971,7 @@ void tst_Pack::firstRun()
 }
 
 #ifdef Q_OS_WIN
+// On Windows, the tool's console: kept with its lines until Enter when the tool fails or warns.
 void tst_Pack::console_data()
 {
     QTest::addColumn<bool>("handedOn");     // standard output handed to us, or none at all
@@ -1151,6 +1161,7 @@ static void postInput(WinDow &window, const QString &input)
                             Qt::NoModifier));
 }
 
+// Presses, clicks and keys given during a run are dropped.
 void tst_Pack::inputDuringRun_data()
 {
     QTest::addColumn<QString>("input");

@@ -271,6 +271,7 @@ void tst_Package::cleanupTestCase()
     xvfb.waitForFinished();
 }
 
+// marvane.exe's version information, as Explorer shows it.
 void tst_Package::versionResource_data()
 {
     QTest::addColumn<QString>("entry");
@@ -295,6 +296,7 @@ void tst_Package::versionResource()
     QVERIFY2(text.contains(entry), qPrintable(text));
 }
 
+// marvane.exe's file icon is pussy.ico.
 void tst_Package::fileIcon()
 {
     const QString extracted = root.filePath("icon.ico");
@@ -398,6 +400,8 @@ static InstallMode installMode(const QString &mode)
 static const QString uninstallKey =
     "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Marvane";
 
+// The installer, silent, for the current user and for all users: files, Start-menu entry,
+// working folder, the program started from its entry, and an uninstall that leaves nothing.
 void tst_Package::installer_data()
 {
     QTest::addColumn<InstallMode>("mode");
@@ -503,6 +507,7 @@ void tst_Package::installersSideBySide()
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
+// The zip, unpacked, holds the program and starts it.
 void tst_Package::portableZip()
 {
     useFreshPrefix("wineprefix");
@@ -525,6 +530,7 @@ void tst_Package::portableZip()
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
+// marvane.exe loads only KnownDLLs and API sets at its start, the rest delay-loaded.
 void tst_Package::importTable()
 {
     QFile file(exe);
@@ -543,6 +549,7 @@ void tst_Package::importTable()
     QVERIFY(imports.loadTime.value("kernel32.dll").contains("SetDefaultDllDirectories"));
 }
 
+// marvane.exe is at most 10 MB (10,000,000 bytes).
 void tst_Package::programSize()
 {
     // Downloaded on its own too, and read whole by a virus scanner at its first start: the
@@ -553,6 +560,7 @@ void tst_Package::programSize()
              qPrintable(QString("marvane.exe has %1 bytes, more than 10 MB").arg(size)));
 }
 
+// No DLL planted beside the program or in its working folder is loaded.
 void tst_Package::plantedDlls()
 {
     // The portable zip unpacked into Downloads, where a web page has left DLLs named after
@@ -659,6 +667,7 @@ BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved)
     QVERIFY2(loaded.isEmpty(), qPrintable("planted DLLs loaded: " + loaded.join(", ")));
 }
 
+// The Debian package: lintian finds nothing, apt installs it, it starts, and purge removes it.
 void tst_Package::debianPackage()
 {
     const QString deb = packages.filePath("marvane_0.4_amd64.deb");
@@ -717,6 +726,7 @@ void tst_Package::debianPackage()
     QVERIFY(!run("appstreamcli", {"get", "org.example.marvane"}).contains("Identifier:"));
 }
 
+// SHA256SUMS checks every file that is handed out.
 void tst_Package::checksums()
 {
     // One line for each file that is handed out, in the form `sha256sum -c` checks.

@@ -156,6 +156,7 @@ void tst_Paths::init()
         QSKIP(qPrintable("in the part " + row));
 }
 
+// The paths read from a box's text: URLs, plain paths, several, white space.
 void tst_Paths::boxPaths_data()
 {
     QTest::addColumn<QString>("text");
@@ -205,6 +206,7 @@ void tst_Paths::boxPaths()
     QCOMPARE(::boxPaths(text), paths);
 }
 
+// The folder of "输出到桌面", from the user's settings, the profile or the home.
 void tst_Paths::desktopDistFolder_data()
 {
     QTest::addColumn<QString>("setting"); // the desktop the user's settings name, or null
@@ -289,6 +291,7 @@ void tst_Paths::desktopDistFolder()
     QVERIFY(result != "/Desktop/dist" && result != "//Desktop/dist");
 }
 
+// The tool's arguments for the scripts, the icon and the desktop's folder.
 void tst_Paths::packagingArguments_data()
 {
     QTest::addColumn<QStringList>("icons");
@@ -315,6 +318,7 @@ void tst_Paths::packagingArguments()
     QCOMPARE(::packagingArguments(icons, scripts, distFolder), arguments);
 }
 
+// The name of the tool's folder in build/ for a script.
 void tst_Paths::toolBuildName_data()
 {
     // The folder in build/ that the tool writes its list in, as its os.path.splitext
@@ -340,6 +344,7 @@ void tst_Paths::toolBuildName()
     QCOMPARE(::toolBuildName(script), name);
 }
 
+// The all-users entry's working folder, Marvane in the Documents, made at the first start.
 void tst_Paths::ownWorkFolder_data()
 {
     // What the Documents folder holds before the first start: "Marvane/" a folder,
@@ -387,6 +392,7 @@ void tst_Paths::ownWorkFolder()
              QByteArray(before.contains("Marvane/pussy.ico") ? "the user's" : "the program's"));
 }
 
+// Where the tool is looked for, in order, and the line that names where it looked.
 void tst_Paths::findTool_data()
 {
     // Folders of the fixture: "bin" holds the tool, "other" and "work" hold copies
@@ -776,6 +782,7 @@ void tst_Paths::findTool()
     }
 }
 
+// Whose an environment is: another user's, or one others may write to, is passed over.
 void tst_Paths::trustedEnvironment_data()
 {
     // Each of `environments` is made with pyvenv.cfg and the tool, by the user who runs
@@ -1005,6 +1012,7 @@ void tst_Paths::trustedEnvironment()
     }
 }
 
+// Each manager's environment, where the real manager made it and names it.
 void tst_Paths::managerEnvironment_data()
 {
     QTest::addColumn<QString>("manager");
@@ -1196,6 +1204,7 @@ void tst_Paths::managerEnvironment()
 #endif
 }
 
+// A project file that is broken, huge, deep, binary or no file gives no environment, at once.
 void tst_Paths::projectFiles_data()
 {
     QTest::addColumn<QString>("manager");
@@ -1573,6 +1582,8 @@ void tst_Paths::pipenvVenvFile()
     }
 }
 
+// Which of a Poetry project's environments for several Pythons is taken: the recorded one,
+// else the newest by number.
 void tst_Paths::poetryPythons_data()
 {
     QTest::addColumn<QStringList>("others"); // environments of other Pythons beside Poetry's own
@@ -1630,6 +1641,7 @@ void tst_Paths::poetryPythons()
 }
 
 #ifdef Q_OS_WIN
+// The Windows access rule on access lists given in SDDL: who besides the user may change it.
 void tst_Paths::judgeAccess_data()
 {
     // An owner and an access list in SDDL, as icacls and PowerShell show them; SY is
@@ -1992,6 +2004,7 @@ static bool makeJunction(const QString &link, const QString &target)
     return made;
 }
 
+// The user's own junction or symbolic link as .venv: taken, its tool started where it leads.
 void tst_Paths::windowsLinks_data()
 {
     // The user's own link as the project's .venv, to an environment of the user's

@@ -13,6 +13,7 @@ private slots:
     void shownName();
 };
 
+// How a name stands in a line: controls and bidirectional overrides escaped, the rest as it is.
 void tst_ShownName::shownName_data()
 {
     QTest::addColumn<QString>("name");

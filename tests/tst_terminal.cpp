@@ -30,6 +30,7 @@ private slots:
     void lateHost();
 };
 
+// Which terminal opens the tool's window, and the command it is given.
 void tst_Terminal::terminalCommand_data()
 {
     // Programs in the folder "bin" on PATH ("other/NAME" in a folder off it; "-x NAME"

@@ -89,6 +89,7 @@ void tst_TextSize::initTestCase()
     defaultFont = QApplication::font();
 }
 
+// How much larger the window grows for a larger text, within the screen.
 void tst_TextSize::scale_data()
 {
     QTest::addColumn<qreal>("fontRatio");
@@ -164,6 +165,7 @@ static QString geometryFaults(const WinDow &window)
     return faults.join("; ");
 }
 
+// At each text size the window is larger in proportion, and nothing covers or cuts anything.
 void tst_TextSize::layout_data()
 {
     QTest::addColumn<int>("percent");

@@ -79,6 +79,7 @@ void tst_Window::cleanup()
     delete workDir;
 }
 
+// The window's controls: their texts, places and sizes.
 void tst_Window::layout_data()
 {
     QTest::addColumn<QString>("control");
@@ -144,6 +145,7 @@ void tst_Window::layout()
     QCOMPARE(widget->property(property), value);
 }
 
+// The window's icon, from pussy.ico in the working folder; none for a missing or broken file.
 void tst_Window::icon_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -196,6 +198,7 @@ protected:
     }
 };
 
+// Drops onto the boxes: the formats file managers hand over, and copy or move.
 void tst_Window::drops_data()
 {
     QTest::addColumn<QString>("box");
@@ -325,6 +328,7 @@ void tst_Window::drops()
     QCOMPARE(boxPaths(edit->toPlainText()), paths);
 }
 
+// "清空" empties both boxes, whatever they and the check box held.
 void tst_Window::clear_data()
 {
     QTest::addColumn<QString>("script");
@@ -362,6 +366,7 @@ void tst_Window::clear()
     QCOMPARE(window.tishi->text(), QString("打包到桌面"));
 }
 
+// Tab and Shift+Tab walk the controls in reading order; no tab is typed into a box.
 void tst_Window::keyboard_data()
 {
     // Keys pressed one after another from the moment the window opens, and the control
@@ -407,6 +412,7 @@ void tst_Window::keyboard()
     QCOMPARE(window.wenjian->toPlainText() + window.ico->toPlainText(), typed);
 }
 
+// The role, name and description that assistive technology reads of each control.
 void tst_Window::accessibility_data()
 {
     QTest::addColumn<QString>("control");
@@ -471,6 +477,7 @@ static QPalette themePalette(const QString &name)
     return palette;
 }
 
+// The hint's contrast, at least 4.5 : 1, in a default, a dark and a high-contrast palette.
 void tst_Window::hintContrast_data()
 {
     QTest::addColumn<QString>("theme");
