@@ -30,7 +30,9 @@ private slots:
     void lateHost();
 };
 
-// Which terminal opens the tool's window, and the command it is given.
+// Which terminal opens the tool's window, and the command it is given: the options before
+// the command that each takes, checked by hand against each under Xvfb (the command and
+// its arguments arrive as arguments of their own, $(z) and spaces unread).
 void tst_Terminal::terminalCommand_data()
 {
     // Programs in the folder "bin" on PATH ("other/NAME" in a folder off it; "-x NAME"
