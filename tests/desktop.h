@@ -206,6 +206,24 @@ public:
                 {"windowmove", "--sync", window, QString::number(to.x()), QString::number(to.y())});
     }
 
+    // Moves the window of a Windows program under Wine, titled `title`, so that its
+    // client area starts at `to`: as Windows' own call moves it (windowprobe move), since
+    // Wine 10 keeps a window where it last put it when another X client moves it, and
+    // then takes drops and clicks there. Empty, or what went wrong.
+    QString moveWineWindow(const QString &title, const QPoint &to) const
+    {
+        const QString probe = QFileInfo(qEnvironmentVariable("MARVANE_WINDOWS_EXE"))
+                                  .dir()
+                                  .filePath("tests/windowprobe.exe");
+        QProcess move;
+        move.setProcessEnvironment(environment);
+        move.start(qEnvironmentVariable("WINE_RUN"),
+                   {probe, "move", title, QString::number(to.x()), QString::number(to.y())});
+        if (!move.waitForFinished(60000) || move.exitCode() != 0)
+            return "windowprobe could not move " + title + ": " + QString::fromUtf8(move.readAll());
+        return QString();
+    }
+
     // The compositor's view of a Wayland window: its node in sway's tree.
     QJsonObject windowNode(const QString &window) const
     {

@@ -211,7 +211,12 @@ void tst_Desktop::initTestCase()
     }
     QVERIFY2(shown,
              qPrintable("the window did not appear\n" + desktop.whyNotShown(marvane, wine())));
-    desktop.moveWindow(window, QPoint(left, top));
+    if (wine()) {
+        const QString moved = desktop.moveWineWindow("Marvane-0.4", QPoint(left, top));
+        QVERIFY2(moved.isEmpty(), qPrintable(moved));
+    } else {
+        desktop.moveWindow(window, QPoint(left, top));
+    }
     QTest::qWait(300);
 }
 

@@ -641,7 +641,8 @@ void tst_EndToEnd::windowsPackage()
     QVERIFY2(!window.isEmpty(),
              qPrintable("the window did not appear\n" + desktop.whyNotShown(marvane, true)));
     const int left = 700, top = 100;
-    desktop.moveWindow(window, QPoint(left, top));
+    const QString moved = desktop.moveWineWindow("Marvane-0.4", QPoint(left, top));
+    QVERIFY2(moved.isEmpty(), qPrintable(moved));
     // Wine hands the program a drag from Linux as the file's URL: the tool gets the Linux
     // path, which it opens on the current drive.
     QString dragged = desktop.dragFile(dir.filePath(scripts), QPoint(left + 205, top + 100));
@@ -846,7 +847,9 @@ void tst_EndToEnd::windowsBesideScript()
         if (window.isEmpty())
             return "the window did not appear\n" + desktop.whyNotShown(marvane, true);
         const int left = 700, top = 100;
-        desktop.moveWindow(window, QPoint(left, top));
+        const QString moved = desktop.moveWineWindow("Marvane-0.4", QPoint(left, top));
+        if (!moved.isEmpty())
+            return moved;
         const QString dragged = desktop.dragFile(folder, QPoint(left + 205, top + 100));
         if (!dragged.isEmpty())
             return dragged;

@@ -646,7 +646,10 @@ BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved)
     QString window;
     const bool shown = windowShown("^Marvane-0\\.4$", &window);
     if (shown) {
-        run("xdotool", {"windowmove", "--sync", window, "0", "0"});
+        // As Windows moves it: Wine 10 keeps a window that another X client moved where
+        // it was, and takes clicks there.
+        run(QStringLiteral(WINE_RUN), {QFileInfo(exe).dir().filePath("tests/windowprobe.exe"),
+                                       "move", "Marvane-0.4", "0", "0"});
         run("xdotool", {"mousemove", "200", "352", "click", "1"});
     }
     const bool ran =

@@ -2,6 +2,8 @@
  *   windowprobe hung TITLE   "hung N answered MS", or "hung N no answer": IsHungAppWindow,
  *                            then a WM_NULL sent with a limit of 2 s
  *   windowprobe close TITLE  asks it to close, as its close button does
+ *   windowprobe move TITLE X Y  moves it, as Windows' own call does, so that its client
+ *                            area starts at X, Y of the screen
  * Exit status 2 when there is no such window. */
 #include <cstdio>
 #include <cwchar>
@@ -18,6 +20,17 @@ int wmain(int argc, wchar_t **argv)
     }
     if (wcscmp(argv[1], L"close") == 0)
         return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+    if (wcscmp(argv[1], L"move") == 0 && argc > 4) {
+        RECT frame;
+        POINT client{0, 0};
+        if (!GetWindowRect(window, &frame) || !ClientToScreen(window, &client))
+            return 1;
+        const int x = _wtoi(argv[3]) - (client.x - frame.left);
+        const int y = _wtoi(argv[4]) - (client.y - frame.top);
+        return SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+                   ? 0
+                   : 1;
+    }
     const BOOL hung = IsHungAppWindow(window);
     const ULONGLONG started = GetTickCount64();
     DWORD_PTR result = 0;
