@@ -13,6 +13,7 @@
 #include "run/terminalhost.h"
 #endif
 
+#include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -93,16 +94,21 @@ void tst_Language::useLocale(const Variables &variables)
 
 // What a press of the pack button writes on standard error, as it is written, when no
 // tool is anywhere.
+// In a working folder of the test's own: the build's folder may lie below one that
+// Wine shows as open to everyone (a checkout in /tmp), where a press runs nothing.
 static QByteArray pressWithoutTool(const QString &script)
 {
     QTemporaryDir empty;
     const QByteArray path = qgetenv("PATH");
+    const QString working = QDir::currentPath();
     qputenv("PATH", QFile::encodeName(empty.path()));
+    QDir::setCurrent(empty.path());
     WinDow window;
     window.wenjian->setPlainText(script);
     ErrorCapture errors;
     QTest::mouseClick(window.anniu, Qt::LeftButton);
     const QByteArray said = errors.stopBytes();
+    QDir::setCurrent(working);
     qputenv("PATH", path);
     return said;
 }
