@@ -1,5 +1,5 @@
-#ifndef ENVIRONMENTPATHS_H
-#define ENVIRONMENTPATHS_H
+#ifndef ENVIRONMENTS_ENVIRONMENTPATHS_H
+#define ENVIRONMENTS_ENVIRONMENTPATHS_H
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -1,5 +1,5 @@
-#ifndef PROJECTENVIRONMENT_H
-#define PROJECTENVIRONMENT_H
+#ifndef ENVIRONMENTS_PROJECTENVIRONMENT_H
+#define ENVIRONMENTS_PROJECTENVIRONMENT_H
 
 #include "environments/environmentkind.h"
 

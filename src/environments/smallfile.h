@@ -1,5 +1,5 @@
-#ifndef SMALLFILE_H
-#define SMALLFILE_H
+#ifndef ENVIRONMENTS_SMALLFILE_H
+#define ENVIRONMENTS_SMALLFILE_H
 
 #include <QByteArray>
 #include <QString>

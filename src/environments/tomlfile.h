@@ -1,5 +1,5 @@
-#ifndef TOMLFILE_H
-#define TOMLFILE_H
+#ifndef ENVIRONMENTS_TOMLFILE_H
+#define ENVIRONMENTS_TOMLFILE_H
 
 #include "environments/smallfile.h"
 

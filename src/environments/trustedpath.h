@@ -1,5 +1,5 @@
-#ifndef TRUSTEDPATH_H
-#define TRUSTEDPATH_H
+#ifndef ENVIRONMENTS_TRUSTEDPATH_H
+#define ENVIRONMENTS_TRUSTEDPATH_H
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#ifndef TRUSTEDPATH_WIN_H
-#define TRUSTEDPATH_WIN_H
+#ifndef ENVIRONMENTS_TRUSTEDPATH_WIN_H
+#define ENVIRONMENTS_TRUSTEDPATH_WIN_H
 
 #include "environments/trustedpath.h"
 

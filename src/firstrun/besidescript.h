@@ -1,5 +1,5 @@
-#ifndef BESIDESCRIPT_H
-#define BESIDESCRIPT_H
+#ifndef FIRSTRUN_BESIDESCRIPT_H
+#define FIRSTRUN_BESIDESCRIPT_H
 
 #include "firstrun/sourcereads.h"
 

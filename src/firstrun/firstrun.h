@@ -1,5 +1,5 @@
-#ifndef FIRSTRUN_H
-#define FIRSTRUN_H
+#ifndef FIRSTRUN_FIRSTRUN_H
+#define FIRSTRUN_FIRSTRUN_H
 
 #include "firstrun/missingmodules.h"
 #include "lookup/toolorigin.h"

@@ -1,5 +1,5 @@
-#ifndef MISSINGMODULES_H
-#define MISSINGMODULES_H
+#ifndef FIRSTRUN_MISSINGMODULES_H
+#define FIRSTRUN_MISSINGMODULES_H
 
 #include <QList>
 #include <QString>

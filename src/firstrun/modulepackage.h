@@ -1,5 +1,5 @@
-#ifndef MODULEPACKAGE_H
-#define MODULEPACKAGE_H
+#ifndef FIRSTRUN_MODULEPACKAGE_H
+#define FIRSTRUN_MODULEPACKAGE_H
 
 #include <QString>
 

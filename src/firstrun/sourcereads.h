@@ -1,5 +1,5 @@
-#ifndef SOURCEREADS_H
-#define SOURCEREADS_H
+#ifndef FIRSTRUN_SOURCEREADS_H
+#define FIRSTRUN_SOURCEREADS_H
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
-#ifndef LOCALEENCODING_H
-#define LOCALEENCODING_H
+#ifndef LANGUAGE_LOCALEENCODING_H
+#define LANGUAGE_LOCALEENCODING_H
 
 #include <QByteArray>
 #include <QString>

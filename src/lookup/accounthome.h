@@ -1,5 +1,5 @@
-#ifndef ACCOUNTHOME_H
-#define ACCOUNTHOME_H
+#ifndef LOOKUP_ACCOUNTHOME_H
+#define LOOKUP_ACCOUNTHOME_H
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#ifndef FINDTOOL_H
-#define FINDTOOL_H
+#ifndef LOOKUP_FINDTOOL_H
+#define LOOKUP_FINDTOOL_H
 
 #include "environments/environmentlayout.h"
 #include "environments/projectenvironment.h"

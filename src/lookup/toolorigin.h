@@ -1,5 +1,5 @@
-#ifndef TOOLORIGIN_H
-#define TOOLORIGIN_H
+#ifndef LOOKUP_TOOLORIGIN_H
+#define LOOKUP_TOOLORIGIN_H
 
 #include "environments/projectenvironment.h"
 

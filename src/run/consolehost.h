@@ -1,5 +1,5 @@
-#ifndef CONSOLEHOST_H
-#define CONSOLEHOST_H
+#ifndef RUN_CONSOLEHOST_H
+#define RUN_CONSOLEHOST_H
 
 #include <QString>
 #include <QStringList>

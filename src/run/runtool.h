@@ -1,5 +1,5 @@
-#ifndef RUNTOOL_H
-#define RUNTOOL_H
+#ifndef RUN_RUNTOOL_H
+#define RUN_RUNTOOL_H
 
 #include "firstrun/firstrun.h"
 

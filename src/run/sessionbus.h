@@ -1,5 +1,5 @@
-#ifndef SESSIONBUS_H
-#define SESSIONBUS_H
+#ifndef RUN_SESSIONBUS_H
+#define RUN_SESSIONBUS_H
 
 // Leaves a session bus that does not answer out of this process, before Qt asks it
 // anything: Qt's accessibility waits up to 25 s for each of its first calls, so a bus

@@ -1,5 +1,5 @@
-#ifndef SHOWNNAME_H
-#define SHOWNNAME_H
+#ifndef RUN_SHOWNNAME_H
+#define RUN_SHOWNNAME_H
 
 #include <QString>
 

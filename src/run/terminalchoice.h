@@ -1,5 +1,5 @@
-#ifndef TERMINALCHOICE_H
-#define TERMINALCHOICE_H
+#ifndef RUN_TERMINALCHOICE_H
+#define RUN_TERMINALCHOICE_H
 
 #include <QProcessEnvironment>
 #include <QStringList>

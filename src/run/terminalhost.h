@@ -1,5 +1,5 @@
-#ifndef TERMINALHOST_H
-#define TERMINALHOST_H
+#ifndef RUN_TERMINALHOST_H
+#define RUN_TERMINALHOST_H
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#ifndef TOOLFOLDERS_H
-#define TOOLFOLDERS_H
+#ifndef RUN_TOOLFOLDERS_H
+#define RUN_TOOLFOLDERS_H
 
 #include <QString>
 #include <QStringList>

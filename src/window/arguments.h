@@ -1,5 +1,5 @@
-#ifndef ARGUMENTS_H
-#define ARGUMENTS_H
+#ifndef WINDOW_ARGUMENTS_H
+#define WINDOW_ARGUMENTS_H
 
 #include <QString>
 #include <QStringList>

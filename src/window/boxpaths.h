@@ -1,5 +1,5 @@
-#ifndef BOXPATHS_H
-#define BOXPATHS_H
+#ifndef WINDOW_BOXPATHS_H
+#define WINDOW_BOXPATHS_H
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#ifndef DESKTOPFOLDER_H
-#define DESKTOPFOLDER_H
+#ifndef WINDOW_DESKTOPFOLDER_H
+#define WINDOW_DESKTOPFOLDER_H
 
 #include <QProcessEnvironment>
 #include <QString>

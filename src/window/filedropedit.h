@@ -1,5 +1,5 @@
-#ifndef FILEDROPEDIT_H
-#define FILEDROPEDIT_H
+#ifndef WINDOW_FILEDROPEDIT_H
+#define WINDOW_FILEDROPEDIT_H
 
 #include <QTextEdit>
 

@@ -1,5 +1,5 @@
-#ifndef OWNFOLDER_H
-#define OWNFOLDER_H
+#ifndef WINDOW_OWNFOLDER_H
+#define WINDOW_OWNFOLDER_H
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#ifndef READABLEPROMPT_H
-#define READABLEPROMPT_H
+#ifndef WINDOW_READABLEPROMPT_H
+#define WINDOW_READABLEPROMPT_H
 
 #include <QPalette>
 

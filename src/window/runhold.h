@@ -1,5 +1,5 @@
-#ifndef RUNHOLD_H
-#define RUNHOLD_H
+#ifndef WINDOW_RUNHOLD_H
+#define WINDOW_RUNHOLD_H
 
 #include <QObject>
 

@@ -1,5 +1,5 @@
-#ifndef SPECFILE_H
-#define SPECFILE_H
+#ifndef WINDOW_SPECFILE_H
+#define WINDOW_SPECFILE_H
 
 #include <QString>
 #include <QStringList>

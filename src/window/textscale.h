@@ -1,5 +1,5 @@
-#ifndef TEXTSCALE_H
-#define TEXTSCALE_H
+#ifndef WINDOW_TEXTSCALE_H
+#define WINDOW_TEXTSCALE_H
 
 #include <QSizeF>
 
