@@ -34,6 +34,14 @@
 #include <unistd.h>
 #endif
 
+// The line before the tool's output when the script's environment lacks it.
+static QString lacksToolLine(const QString &environment)
+{
+    ScriptEnvironment found;
+    found.folder = environment;
+    return environmentLacksToolMessage(found);
+}
+
 static void unsetProfile()
 {
     const QStringList names = QProcessEnvironment::systemEnvironment().keys();
@@ -610,7 +618,7 @@ void tst_Pack::projectEnvironment()
         QCOMPARE(said, QString("warned by the tool\n"));
     } else {
         // One line, before what the tool says.
-        const QString line = environmentLacksToolMessage(project.environment);
+        const QString line = lacksToolLine(project.environment);
         QVERIFY2(line.contains(QDir::toNativeSeparators(project.environment)), qPrintable(line));
         QCOMPARE(said, line + "\nwarned by the tool\n");
     }
@@ -1072,7 +1080,7 @@ void tst_Pack::console()
     if (tool == "environment") {
         QVERIFY(project.ok);
         window.wenjian->setPlainText(QUrl::fromLocalFile(project.script).toString());
-        shown.replaceInStrings("{notice}", environmentLacksToolMessage(project.environment));
+        shown.replaceInStrings("{notice}", lacksToolLine(project.environment));
     }
     // Where it looks, as the press will see it.
     shown.replaceInStrings("{missing}", toolMissingMessage(toolFallbacks()));

@@ -742,7 +742,8 @@ void tst_Paths::findTool()
     QFile::remove(beside);
     QCOMPARE(QDir::fromNativeSeparators(result.program),
              found.isEmpty() ? QString() : dir.filePath(found));
-    QCOMPARE(result.environment, environment.isEmpty() ? QString() : dir.filePath(environment));
+    QCOMPARE(result.environment.folder,
+             environment.isEmpty() ? QString() : dir.filePath(environment));
     // The environment's own tool, or where its link leads.
     const QString ownTool =
         QFileInfo(dir.filePath(environment + "/" + environmentProgramFolder() + "/" + tool))
@@ -967,7 +968,8 @@ void tst_Paths::trustedEnvironment()
 #endif
     qputenv("PATH", originalPath);
 
-    QCOMPARE(result.environment, environment.isEmpty() ? QString() : dir.filePath(environment));
+    QCOMPARE(result.environment.folder,
+             environment.isEmpty() ? QString() : dir.filePath(environment));
     // What runs is where the links lead.
     QCOMPARE(
         QDir::fromNativeSeparators(result.program),
@@ -1163,7 +1165,7 @@ void tst_Paths::managerEnvironment()
     QCOMPARE(found.project, project);
 
     // Without the tool there, the line names the manager's command, to run in the project.
-    const QString line = environmentLacksToolMessage(found.folder, found.kind, found.project);
+    const QString line = environmentLacksToolMessage(found);
     QVERIFY2(line.contains(QDir::toNativeSeparators(named)), qPrintable(line));
     if (!inProject) {
         QVERIFY2(
@@ -2041,7 +2043,7 @@ void tst_Paths::windowsLinks()
               "links)");
     const FoundTool result = ::findTool(dir.filePath("p/a.py"));
     QCOMPARE(result.passedOver, QStringList());
-    QCOMPARE(result.environment, link);
+    QCOMPARE(result.environment.folder, link);
     QCOMPARE(QDir::fromNativeSeparators(result.program),
              target + "/" + environmentProgramFolder() + "/" + tool);
 }

@@ -22,8 +22,7 @@ static QString buildName(const QString &script)
 }
 
 FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
-                            const QString &environment, const EnvironmentKind *kind,
-                            const QString &project, const QString &distFolder)
+                            const ScriptEnvironment &environment, const QString &distFolder)
 {
     FirstRunCheck check;
     check.working = QDir::currentPath();
@@ -50,9 +49,9 @@ FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
     }
     check.started = QDateTime::currentMSecsSinceEpoch();
     check.tool = tool;
-    check.environment = environment;
-    check.kind = kind;
-    check.project = project;
+    check.environment = environment.folder;
+    check.kind = environment.kind;
+    check.project = environment.project;
     return check;
 }
 

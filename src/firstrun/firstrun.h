@@ -26,10 +26,9 @@ struct FirstRunCheck
 };
 
 // For a run of `tool` on `scripts` in the working folder.
+// `environment` is the script's, its folder empty unless `tool` is its own.
 FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
-                            const QString &environment = QString(),
-                            const EnvironmentKind *kind = ownEnvironmentKind(),
-                            const QString &project = QString(),
+                            const ScriptEnvironment &environment = ScriptEnvironment(),
                             const QString &distFolder = QString());
 
 // Whether `scripts` is a spec file alone, which the tool builds as it says.

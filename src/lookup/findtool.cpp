@@ -16,12 +16,9 @@ static QString executableFile(const QString &path)
 FoundTool findTool(const QString &script)
 {
     FoundTool found;
-    const ScriptEnvironment environment = scriptEnvironment(script, &found.passedOver);
-    found.environment = environment.folder;
-    found.kind = environment.kind;
-    found.project = environment.project;
+    found.environment = scriptEnvironment(script, &found.passedOver);
     // Started by the path that was judged, so that no link is read again on the way.
-    found.program = environment.tool;
+    found.program = found.environment.tool;
     found.fromEnvironment = !found.program.isEmpty();
     if (found.fromEnvironment)
         return found;
@@ -39,34 +36,32 @@ FoundTool findTool(const QString &script)
     return found;
 }
 
-static QString installAdvice(const QString &environment, const EnvironmentKind *kind,
-                             const QString &project)
+static QString installAdvice(const ScriptEnvironment &environment)
 {
-    return kind->installAdvice(environment, project, {QStringLiteral("pyinstaller")});
+    return environment.kind->installAdvice(environment.folder, environment.project,
+                                           {QStringLiteral("pyinstaller")});
 }
 
 // The environment, and which manager keeps it.
-static QString environmentText(const QString &environment, const EnvironmentKind *kind)
+static QString environmentText(const ScriptEnvironment &environment)
 {
-    const QString native = shownPath(environment);
-    if (kind->managerName().isEmpty())
+    const QString native = shownPath(environment.folder);
+    if (environment.kind->managerName().isEmpty())
         return native;
-    return QCoreApplication::translate("marvane", "%1 (%2's)").arg(native, kind->managerName());
+    return QCoreApplication::translate("marvane", "%1 (%2's)")
+        .arg(native, environment.kind->managerName());
 }
 
-QString environmentLacksToolMessage(const QString &environment, const EnvironmentKind *kind,
-                                    const QString &project)
+QString environmentLacksToolMessage(const ScriptEnvironment &environment)
 {
     return QCoreApplication::translate("marvane",
                                        "marvane: the script's environment %1 has no %2, so the "
                                        "executable is made without its packages; install the "
                                        "tool there %3")
-        .arg(environmentText(environment, kind), toolExecutableName(),
-             installAdvice(environment, kind, project));
+        .arg(environmentText(environment), toolExecutableName(), installAdvice(environment));
 }
 
-QString toolMissingMessage(const QStringList &fallbacks, const QString &environment,
-                           const EnvironmentKind *kind, const QString &project)
+QString toolMissingMessage(const QStringList &fallbacks, const ScriptEnvironment &environment)
 {
     QStringList folders;
     for (const QString &candidate : fallbacks)
@@ -83,12 +78,11 @@ QString toolMissingMessage(const QStringList &fallbacks, const QString &environm
                                           "it with: %3")
                   .arg(toolExecutableName(), folders.join(QLatin1String(", ")),
                        toolInstallCommand());
-    if (!environment.isEmpty())
-        line +=
-            QCoreApplication::translate("marvane",
-                                        "; the script's environment %1 lacks it too; for an "
-                                        "executable with that environment's packages, "
-                                        "install it there %2")
-                .arg(environmentText(environment, kind), installAdvice(environment, kind, project));
+    if (!environment.folder.isEmpty())
+        line += QCoreApplication::translate("marvane",
+                                            "; the script's environment %1 lacks it too; for an "
+                                            "executable with that environment's packages, "
+                                            "install it there %2")
+                    .arg(environmentText(environment), installAdvice(environment));
     return line;
 }

@@ -10,12 +10,10 @@
 // The tool that a press runs, and the script's project environment when it has one.
 struct FoundTool
 {
-    QString program;              // absolute path of the tool, or empty: none anywhere
-    QString environment;          // the script's virtual environment, or empty: none
-    bool fromEnvironment = false; // program is the environment's own tool
-    const EnvironmentKind *kind = ownEnvironmentKind(); // the environment's kind
-    QString project;                                    // the folder of its project
-    QStringList passedOver; // a line for each environment on the way not trusted
+    QString program;               // absolute path of the tool, or empty: none anywhere
+    ScriptEnvironment environment; // the script's virtual environment; folder empty: none
+    bool fromEnvironment = false;  // program is the environment's own tool
+    QStringList passedOver;        // a line for each environment on the way not trusted
 };
 
 // The script's project environment, else the search path, else the first of
@@ -25,14 +23,12 @@ FoundTool findTool(const QString &script);
 
 // The line that tells that the script's environment lacks the tool, so that the
 // executable is made without its packages, and how to install it there.
-QString environmentLacksToolMessage(const QString &environment,
-                                    const EnvironmentKind *kind = ownEnvironmentKind(),
-                                    const QString &project = QString());
+QString environmentLacksToolMessage(const ScriptEnvironment &environment);
 
 // The line that tells where the tool was looked for in vain, and how to install it.
-QString toolMissingMessage(const QStringList &fallbacks, const QString &environment = QString(),
-                           const EnvironmentKind *kind = ownEnvironmentKind(),
-                           const QString &project = QString());
+// Without an environment (folder empty), nothing is said of one.
+QString toolMissingMessage(const QStringList &fallbacks,
+                           const ScriptEnvironment &environment = ScriptEnvironment());
 
 // Each platform's file provides these.
 

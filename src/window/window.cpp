@@ -7,6 +7,7 @@
 #include "window/desktopfolder.h"
 #include "window/filedropedit.h"
 #include "window/runhold.h"
+#include "window/runplan.h"
 #include "window/specfile.h"
 #include "window/textscale.h"
 
@@ -18,8 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
-
-#include <algorithm>
 
 WinDow::WinDow()
 {
@@ -135,58 +134,47 @@ void WinDow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+// What a press needs from the disk, in the order the refusals come: the spec file, where
+// the tool would write, then the lookup.
+static PressInput gatherPress(const QString &scriptsText, const QString &iconsText, bool desktop)
+{
+    PressInput input;
+    input.scripts = boxPaths(scriptsText);
+    input.icons = boxPaths(iconsText);
+    input.working = QDir::currentPath();
+    if (input.scripts.size() == 1 && isSpecFile(input.scripts.first()))
+        input.judgedSpec = judgedSpec(input.scripts.first(), &input.specRefusal);
+    const QStringList scripts = toolScripts(input);
+    if (scripts.isEmpty() && !input.scripts.isEmpty())
+        return input;
+    if (desktop)
+        input.distFolder = desktopDistFolder(QProcessEnvironment::systemEnvironment());
+    // Another user's build or dist folder, or a working folder that others may write in,
+    // would have the tool write through their links or leave the executable to them.
+    input.folderRefusal = toolFoldersRefusal(input.working, scripts, input.distFolder);
+    if (!input.folderRefusal.isEmpty())
+        return input;
+    // The environment is looked up from the spec's folder, as from a script's.
+    input.tool = findTool(scripts.value(0));
+    return input;
+}
+
 void WinDow::anniu_cao()
 {
     // One run at a time; the window stays live meanwhile, taking no input.
     if (RunHold::active())
         return;
     RunHold hold(this);
-    const bool desktop = zhuomian->isChecked();
-    QStringList icons = boxPaths(ico->toPlainText());
-    QStringList scripts = boxPaths(wenjian->toPlainText());
-    QStringList notices;
-    const auto spec = std::find_if(scripts.begin(), scripts.end(), isSpecFile);
-    if (spec != scripts.end()) {
-        if (scripts.size() > 1) {
-            tellTerminal(specWithScriptsLine(*spec));
-            return;
-        }
-        QString refusal;
-        scripts = QStringList{judgedSpec(*spec, &refusal)};
-        if (scripts.first().isEmpty()) {
-            tellTerminal(refusal);
-            return;
-        }
-        if (!icons.isEmpty())
-            notices << specIconLine(icons);
-        icons.clear();
-    }
-    const QString distFolder =
-        desktop ? desktopDistFolder(QProcessEnvironment::systemEnvironment()) : QString();
-    const QStringList arguments = packagingArguments(icons, scripts, distFolder);
-    k = QStringList(QStringLiteral("pyinstaller")) + arguments;
-    // Another user's build or dist folder, or a working folder that others may write in,
-    // would have the tool write through their links or leave the executable to them.
-    const QString refused = toolFoldersRefusal(QDir::currentPath(), scripts, distFolder);
-    if (!refused.isEmpty()) {
-        tellTerminal(refused);
+    const RunRequest request =
+        planRun(gatherPress(wenjian->toPlainText(), ico->toPlainText(), zhuomian->isChecked()));
+    if (!request.seed.isEmpty())
+        k = request.seed;
+    if (!request.refusal.isEmpty()) {
+        tellTerminal(request.refusal);
         return;
     }
-    // The environment is looked up from the spec's folder, as from a script's.
-    const FoundTool tool = findTool(scripts.value(0));
-    notices = tool.passedOver + notices;
-    if (tool.program.isEmpty()) {
-        tellTerminal((notices << toolMissingMessage(toolFallbacks(), tool.environment, tool.kind,
-                                                    tool.project))
-                         .join(QLatin1Char('\n')));
-    } else {
-        if (!tool.environment.isEmpty() && !tool.fromEnvironment)
-            notices << environmentLacksToolMessage(tool.environment, tool.kind, tool.project);
-        runTool(tool.program, arguments, notices.join(QLatin1Char('\n')),
-                firstRunCheck(scripts, tool.program,
-                              tool.fromEnvironment ? tool.environment : QString(), tool.kind,
-                              tool.project, distFolder));
-    }
+    runTool(request.program, request.arguments, request.notices.join(QLatin1Char('\n')),
+            request.check);
 }
 
 void WinDow::qingchu_cao()
