@@ -136,8 +136,9 @@ void tst_RunPlan::planRun()
     QFETCH(QString, checked);
     QCOMPARE(request.check.environment, checked);
     QCOMPARE(request.check.project, QString("/p"));
+    // The executable's folder, absolute: on Windows on the working folder's drive.
     QCOMPARE(request.check.dist,
-             dist.isEmpty() ? QDir::current().absoluteFilePath("dist") : QDir::cleanPath(dist));
+             QDir::cleanPath(QDir::current().absoluteFilePath(dist.isEmpty() ? "dist" : dist)));
     const QString given = judged.startsWith('/') ? judged : scripts.first();
     QCOMPARE(request.check.scripts.first(), given);
 }
