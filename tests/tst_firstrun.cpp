@@ -306,13 +306,14 @@ void tst_FirstRun::lines()
                                  kinds == "start" ? QString() : kinds};
     }
     ToolOrigin tool;
-    tool.environment = project.filePath(".venv");
-    tool.project = project.path();
+    tool.environment.folder = project.filePath(".venv");
+    tool.environment.project = project.path();
     const QString kind = origin.section(' ', 0, 0);
     if (origin.contains("uv") && kind == "environment") {
-        QVERIFY(QDir().mkpath(tool.environment));
-        QCOMPARE(writeFile(tool.environment + "/pyvenv.cfg", "home = /usr/bin\nuv = 0.9.2\n"),
-                 QString());
+        QVERIFY(QDir().mkpath(tool.environment.folder));
+        QCOMPARE(
+            writeFile(tool.environment.folder + "/pyvenv.cfg", "home = /usr/bin\nuv = 0.9.2\n"),
+            QString());
         if (origin.endsWith("project"))
             QCOMPARE(writeFile(project.filePath("pyproject.toml"), "[project]\nname = \"a\"\n"),
                      QString());
@@ -324,16 +325,17 @@ void tst_FirstRun::lines()
                   : kind == "python"    ? ToolSource::Python
                                         : ToolSource::Unknown;
     if (const EnvironmentKind *manager = environmentKind(kind))
-        tool.kind = manager;
+        tool.environment.kind = manager;
     if (tool.source != ToolSource::Unknown)
-        tool.python = QDir::toNativeSeparators(tool.environment + "/" + environmentProgramFolder() +
-                                               "/" + environmentPythonName());
+        tool.python =
+            QDir::toNativeSeparators(tool.environment.folder + "/" + environmentProgramFolder() +
+                                     "/" + environmentPythonName());
     QStringList lines;
     for (QString line : expected)
         lines << line.replace("{SCRIPT}", script)
-                     .replace("{ENV}", QDir::toNativeSeparators(tool.environment))
+                     .replace("{ENV}", QDir::toNativeSeparators(tool.environment.folder))
                      .replace("{PY}", tool.python)
-                     .replace("{PROJECT}", QDir::toNativeSeparators(tool.project));
+                     .replace("{PROJECT}", QDir::toNativeSeparators(tool.environment.project));
     QCOMPARE(missingModulesLines(missing, tool).split('\n'), lines);
 }
 

@@ -134,8 +134,8 @@ void tst_RunPlan::planRun()
     QCOMPARE(QStringList("pyinstaller") + request.arguments, seed);
     QCOMPARE(request.check.tool, program);
     QFETCH(QString, checked);
-    QCOMPARE(request.check.environment, checked);
-    QCOMPARE(request.check.project, QString("/p"));
+    QCOMPARE(request.check.environment.folder, checked);
+    QCOMPARE(request.check.environment.project, QString("/p"));
     // The executable's folder, absolute: on Windows on the working folder's drive.
     QCOMPARE(request.check.dist,
              QDir::cleanPath(QDir::current().absoluteFilePath(dist.isEmpty() ? "dist" : dist)));

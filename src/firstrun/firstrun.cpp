@@ -49,9 +49,7 @@ FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
     }
     check.started = QDateTime::currentMSecsSinceEpoch();
     check.tool = tool;
-    check.environment = environment.folder;
-    check.kind = environment.kind;
-    check.project = environment.project;
+    check.environment = environment;
     return check;
 }
 
@@ -102,8 +100,8 @@ static QString installAdvice(const ToolOrigin &origin, const QStringList &packag
         return with(QLatin1String("uv tool install pyinstaller --with ") +
                     packages.join(QLatin1String(" --with ")));
     case ToolSource::Environment: {
-        const QString advice =
-            origin.kind->installAdvice(origin.environment, origin.project, packages);
+        const QString advice = origin.environment.kind->installAdvice(
+            origin.environment.folder, origin.environment.project, packages);
         if (!advice.isEmpty())
             return advice;
         break;
@@ -122,13 +120,14 @@ static QString whereItRan(const ToolOrigin &origin)
     const QString python = shownPath(origin.python);
     switch (origin.source) {
     case ToolSource::Environment:
-        return origin.kind->managerName().isEmpty()
+        return origin.environment.kind->managerName().isEmpty()
                    ? QCoreApplication::translate(
                          "marvane", "the tool ran in the script's environment %1, with %2")
-                         .arg(shownPath(origin.environment), python)
+                         .arg(shownPath(origin.environment.folder), python)
                    : QCoreApplication::translate(
                          "marvane", "the tool ran in the script's environment %1 (%2's), with %3")
-                         .arg(shownPath(origin.environment), origin.kind->managerName(), python);
+                         .arg(shownPath(origin.environment.folder),
+                              origin.environment.kind->managerName(), python);
     case ToolSource::Pipx:
         return QCoreApplication::translate("marvane",
                                            "the tool ran in pipx's environment for it, with %1")
@@ -235,15 +234,16 @@ QString firstRunLines(const FirstRunCheck &check)
     const QString text = QString::fromUtf8(bytes);
     if (text.toUtf8() != bytes)
         return QString();
-    const ToolOrigin origin = toolOrigin(check.tool, check.environment, check.kind, check.project);
+    const ToolOrigin origin = toolOrigin(check.tool, check.environment);
     QStringList lines;
     const QList<MissingModule> modules = missingModules(text, check.scripts);
     if (!modules.isEmpty())
         lines << missingModulesLines(modules, origin);
     const QString build = QFileInfo(check.list).path();
-    const SourceReads reads = readSources(
-        origin.python, build, {origin.environment, check.environment, build, check.dist},
-        check.spec, check.working);
+    const SourceReads reads =
+        readSources(origin.python, build,
+                    {origin.environment.folder, check.environment.folder, build, check.dist},
+                    check.spec, check.working);
 #ifdef Q_OS_WIN
     const bool windows = true;
 #else
@@ -258,11 +258,16 @@ QString firstRunLines(const FirstRunCheck &check)
 QString encodeCheck(const FirstRunCheck &check)
 {
     QString text;
-    const QStringList fields =
-        QStringList{check.list,       check.tool,    check.environment,
-                    check.kind->id(), check.project, QString::number(check.started),
-                    check.spec,       check.working, check.dist} +
-        check.scripts;
+    const QStringList fields = QStringList{check.list,
+                                           check.tool,
+                                           check.environment.folder,
+                                           check.environment.kind->id(),
+                                           check.environment.project,
+                                           QString::number(check.started),
+                                           check.spec,
+                                           check.working,
+                                           check.dist} +
+                               check.scripts;
     for (const QString &field : fields)
         text += QString::number(field.size()) + QLatin1Char(':') + field;
     return text;
@@ -285,10 +290,10 @@ FirstRunCheck decodeCheck(const QString &text)
     FirstRunCheck check;
     check.list = fields[0];
     check.tool = fields[1];
-    check.environment = fields[2];
+    check.environment.folder = fields[2];
     if (const EnvironmentKind *kind = environmentKind(fields[3]))
-        check.kind = kind;
-    check.project = fields[4];
+        check.environment.kind = kind;
+    check.environment.project = fields[4];
     check.started = fields[5].toLongLong();
     check.spec = fields[6];
     check.working = fields[7];

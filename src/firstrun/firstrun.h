@@ -12,17 +12,16 @@
 // that runs the tool.
 struct FirstRunCheck
 {
-    QString list;        // the tool's list of modules not found, warn-<name>.txt
-    QStringList scripts; // as the tool was given them
-    QString tool;        // the tool as started
-    QString environment; // the script's environment, when the tool is its own
-    const EnvironmentKind *kind = ownEnvironmentKind();
-    QString project;
-    qint64 started = 0; // when the run started, in ms since the epoch: an older list is
-                        // an earlier run's
-    QString spec;       // the spec file that the tool writes, or was given
-    QString working;    // the working folder
-    QString dist;       // where the executable goes
+    QString list;                  // the tool's list of modules not found, warn-<name>.txt
+    QStringList scripts;           // as the tool was given them
+    QString tool;                  // the tool as started
+    ScriptEnvironment environment; // the script's; its folder empty unless the tool is
+                                   // its own
+    qint64 started = 0;            // when the run started, in ms since the epoch: an older list is
+                                   // an earlier run's
+    QString spec;                  // the spec file that the tool writes, or was given
+    QString working;               // the working folder
+    QString dist;                  // where the executable goes
 };
 
 // For a run of `tool` on `scripts` in the working folder.

@@ -17,17 +17,14 @@ static QString environmentOf(const QString &program)
                : QString();
 }
 
-ToolOrigin toolOrigin(const QString &tool, const QString &environment, const EnvironmentKind *kind,
-                      const QString &project)
+ToolOrigin toolOrigin(const QString &tool, const ScriptEnvironment &environment)
 {
     ToolOrigin origin;
-    if (!environment.isEmpty()) {
+    if (!environment.folder.isEmpty()) {
         origin.source = ToolSource::Environment;
         origin.environment = environment;
-        origin.kind = kind;
-        origin.project = project;
         origin.python = QDir::toNativeSeparators(
-            QDir(environment)
+            QDir(environment.folder)
                 .filePath(environmentProgramFolder() + QLatin1Char('/') + environmentPythonName()));
         return origin;
     }
@@ -44,9 +41,9 @@ ToolOrigin toolOrigin(const QString &tool, const QString &environment, const Env
         return origin;
     origin.python = QDir::toNativeSeparators(origin.python);
     origin.source = ToolSource::Python;
-    origin.environment = environmentOf(origin.python);
-    const QDir folder(origin.environment);
-    if (origin.environment.isEmpty())
+    origin.environment.folder = environmentOf(origin.python);
+    const QDir folder(origin.environment.folder);
+    if (origin.environment.folder.isEmpty())
         return origin;
     if (QFileInfo(folder.filePath(QStringLiteral("pipx_metadata.json"))).isFile())
         origin.source = ToolSource::Pipx;

@@ -17,16 +17,15 @@ enum class ToolSource {
 struct ToolOrigin
 {
     ToolSource source = ToolSource::Unknown;
-    QString python;                                     // the Python that ran the tool, or empty
-    QString environment;                                // the environment it lies in, or empty
-    const EnvironmentKind *kind = ownEnvironmentKind(); // Environment: its kind
-    QString project;                                    // and its project's folder
+    QString python;                // the Python that ran the tool, or empty
+    ScriptEnvironment environment; // the one it lies in (folder empty: none); Environment:
+                                   // the script's, with its kind and project
 };
 
-// `tool` as started; `environment` the script's environment when `tool` is its own.
-ToolOrigin toolOrigin(const QString &tool, const QString &environment = QString(),
-                      const EnvironmentKind *kind = ownEnvironmentKind(),
-                      const QString &project = QString());
+// `tool` as started; `environment` the script's environment when `tool` is its own,
+// else of no folder.
+ToolOrigin toolOrigin(const QString &tool,
+                      const ScriptEnvironment &environment = ScriptEnvironment());
 
 // The Python that a launcher made by pip, pipx or uv starts, as its own file names it,
 // or empty. Each platform's file: a script's first line on Linux, the line before the
