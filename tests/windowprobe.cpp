@@ -13,6 +13,8 @@ int wmain(int argc, wchar_t **argv)
 {
     if (argc < 3)
         return 1;
+    // Places in the screen's own pixels, as the tests' X tools give them, at any scaling.
+    SetProcessDPIAware();
     HWND window = FindWindowW(nullptr, argv[2]);
     if (!window) {
         printf("no window\n");
