@@ -204,7 +204,7 @@ private:
     QString previousDir;
     const QByteArray originalPath = qgetenv("PATH");
     // The user's settings name no desktop of their own (it is the home folder itself), so
-    // the profile decides where "输出到桌面" goes; tst_paths covers a named desktop.
+    // the profile decides where "输出到桌面" goes; tst_boxpaths covers a named desktop.
 #ifdef Q_OS_WIN
     const DesktopSetting noDesktop{QStringLiteral("%USERPROFILE%")};
 #else
