@@ -2,6 +2,7 @@
 // platform's install folders; and the line that names where it looked.
 #include "environmentfolder.h"
 #include "lookup/findtool.h"
+#include "pythonregistrations.h"
 #include "support.h"
 
 #include <QDir>

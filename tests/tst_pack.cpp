@@ -4,6 +4,7 @@
 // spec file alone, with an icon, beside a script, another user's, in a project.
 #include "environments/trustedpath.h"
 #include "lookup/findtool.h"
+#include "pythonregistrations.h"
 #include "run/runtool.h"
 #include "run/toolfolders.h"
 #include "support.h"
