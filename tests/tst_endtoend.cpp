@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -714,9 +715,19 @@ void tst_EndToEnd::windowsPackage()
     QCOMPARE(builtIcon.convertToFormat(QImage::Format_ARGB32),
              dropped.convertToFormat(QImage::Format_ARGB32));
 
+    // Seen twice on a loaded machine and never alone: what the folder then held, and
+    // whether the start ran into its time limit, tell which part failed.
+    QElapsedTimer running;
+    running.start();
     wineRun({"start", "/wait", "/unix", built});
     QFile ran(QFileInfo(built).dir().filePath("ran.txt"));
-    QVERIFY2(ran.open(QIODevice::ReadOnly), "the executable did not run");
+    QVERIFY2(ran.open(QIODevice::ReadOnly),
+             qPrintable(QString("the executable did not run (started and waited for %1 ms); "
+                                "its folder holds: %2")
+                            .arg(running.elapsed())
+                            .arg(QDir(QFileInfo(built).path())
+                                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                                     .join(", "))));
     QCOMPARE(ran.readAll(), withSix ? QByteArray("packaged and running with six 1.17.0")
                                     : QByteArray("packaged and running"));
 
