@@ -1,10 +1,9 @@
 #include "environments/environmentkind.h"
 #include "environments/environmentpaths.h"
+#include "environments/refusalline.h"
 #include "environments/tomlfile.h"
 #include "environments/trustedpath.h"
-#include "run/shownname.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -67,34 +66,6 @@ static QString redirectTarget(const QString &file, const QString &home)
     return target;
 }
 
-// Why the project's .venv file must not be read, as the line that tells the user so.
-static QString redirectRefusal(const QString &file, const TrustedPath &judged)
-{
-    const QString shown = shownPath(file);
-    QString line;
-    if (judged.onTheWay && !judged.link.isEmpty() &&
-        QDir::cleanPath(judged.step) == QDir::cleanPath(file))
-        line = QCoreApplication::translate("marvane",
-                                           "marvane: passed over Pipenv's .venv file %1: %2")
-                   .arg(shown, judged.link);
-    else if (judged.onTheWay)
-        line = QCoreApplication::translate("marvane",
-                                           "marvane: passed over Pipenv's .venv file %1: %2 %3")
-                   .arg(shown, shownPath(judged.step), judged.reason);
-    else if (QDir::cleanPath(judged.path) != QDir::cleanPath(file))
-        line = QCoreApplication::translate("marvane",
-                                           "marvane: passed over Pipenv's .venv file %1, owned "
-                                           "by %2: it leads to %3, which %4")
-                   .arg(shown, shownName(judged.owner), shownPath(judged.path), judged.reason);
-    else
-        line = QCoreApplication::translate(
-                   "marvane", "marvane: passed over Pipenv's .venv file %1, owned by %2: it %3")
-                   .arg(shown, shownName(judged.owner), judged.reason);
-    if (!judged.advice.isEmpty())
-        line = QCoreApplication::translate("marvane", "%1; %2").arg(line, judged.advice);
-    return line;
-}
-
 // Pipenv keeps a project's environment where the project's .venv file says, else in its
 // home, named from the project's folder and a hash of its Pipfile's or pyproject.toml's
 // path.
@@ -118,7 +89,7 @@ static QString pipenvEnvironment(const QString &folder, QStringList *passedOver)
             // A link there the walk has judged as the project's own environment, and
             // told why already.
             if (passedOver && !redirectInfo.isSymLink())
-                *passedOver << redirectRefusal(redirect, judged);
+                *passedOver << refusalLine(RefusalOf::PipenvFile, judged, redirect);
             return QString();
         }
         if (judged.verdict == TrustedPath::Trusted)

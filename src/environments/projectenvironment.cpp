@@ -1,50 +1,21 @@
 #include "environments/projectenvironment.h"
 #include "environments/environmentlayout.h"
+#include "environments/refusalline.h"
 #include "environments/trustedpath.h"
-#include "run/shownname.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 EnvironmentCheck checkEnvironment(const QString &environment)
 {
     EnvironmentCheck check;
-    const QString shown = shownPath(environment);
     QString owner;
     // Each part is reached from what the one before it resolved to: no link is read twice.
     auto judged = [&](const QString &part, const TrustedPath *from = nullptr) {
         const TrustedPath result =
             from ? judgePath(*from, QFileInfo(part).fileName()) : judgePath(part);
-        if (result.verdict != TrustedPath::Refused)
-            return result;
-        QString line;
-        if (result.onTheWay) {
-            // The environment itself a link: "…/.venv: a link made by …".
-            if (QDir::cleanPath(result.step) == QDir::cleanPath(environment) &&
-                !result.link.isEmpty())
-                line = QCoreApplication::translate("marvane",
-                                                   "marvane: passed over the environment %1: %2")
-                           .arg(shown, result.link);
-            else
-                line = QCoreApplication::translate("marvane",
-                                                   "marvane: passed over the environment %1: %2 %3")
-                           .arg(shown, shownPath(result.step), result.reason);
-        } else {
-            const QString by = shownName(owner.isEmpty() ? result.owner : owner);
-            line = QDir::cleanPath(result.path) != QDir::cleanPath(part)
-                       ? QCoreApplication::translate("marvane",
-                                                     "marvane: passed over the environment %1, "
-                                                     "owned by %2: %3 leads to %4, which %5")
-                             .arg(shown, by, shownPath(part), shownPath(result.path), result.reason)
-                       : QCoreApplication::translate("marvane",
-                                                     "marvane: passed over the environment %1, "
-                                                     "owned by %2: %3 %4")
-                             .arg(shown, by, shownPath(part), result.reason);
-        }
-        if (!result.advice.isEmpty())
-            line = QCoreApplication::translate("marvane", "%1; %2").arg(line, result.advice);
-        check.refusal = line;
+        if (result.verdict == TrustedPath::Refused)
+            check.refusal = refusalLine(RefusalOf::Environment, result, environment, part, owner);
         return result;
     };
     const TrustedPath folder = judged(environment);

@@ -2,16 +2,10 @@
 #include "run/shownname.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 // At most this many things of each sort are named; a line counts the rest.
 static const int shownMost = 12;
-
-static QString shown(const QString &path)
-{
-    return shownName(QDir::toNativeSeparators(path));
-}
 
 static QString translated(const char *text)
 {
@@ -21,7 +15,7 @@ static QString translated(const char *text)
 // The line that names a place: its file and line as the last two arguments of `text`.
 static QString placeLine(const char *text, const QString &first, const SourcePlace &place)
 {
-    return translated(text).arg(first, shown(place.file), QString::number(place.line));
+    return translated(text).arg(first, shownPath(place.file), QString::number(place.line));
 }
 
 static QString moreLine(int more)
@@ -33,7 +27,7 @@ QString besideScriptLines(const SourceReads &reads, const BuildPlaces &places, b
 {
     QStringList lines, datas, copies;
     for (const SourcePlace &n : reads.beside) {
-        const QString what = shown(n.text);
+        const QString what = shownPath(n.text);
         if (lines.size() < shownMost) {
             const char *text =
                 n.kind & SourcePlace::WorkingOnly
@@ -60,7 +54,7 @@ QString besideScriptLines(const SourceReads &reads, const BuildPlaces &places, b
     }
     if (reads.beside.size() > shownMost)
         lines << moreLine(reads.beside.size() - shownMost);
-    const QString spec = shown(places.spec);
+    const QString spec = shownPath(places.spec);
     if (!datas.isEmpty())
         lines << translated(QT_TRANSLATE_NOOP(
                                 "marvane", "marvane: a one-file executable runs from a temporary "
@@ -74,7 +68,7 @@ QString besideScriptLines(const SourceReads &reads, const BuildPlaces &places, b
                                            "looked for in the folder the executable starts in, its "
                                            "own when it is started from the file manager: copy %1 "
                                            "into %2"))
-                     .arg(copies.join(QLatin1String(", ")), shown(places.dist));
+                     .arg(copies.join(QLatin1String(", ")), shownPath(places.dist));
     if (!windows)
         return lines.join(QLatin1Char('\n'));
 

@@ -1,16 +1,7 @@
 #include "run/toolfolders.h"
-#include "environments/trustedpath.h"
-#include "run/shownname.h"
+#include "environments/refusalline.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-
-// How a name is shown on the terminal or console.
-static QString shown(const QString &path)
-{
-    return shownName(QDir::toNativeSeparators(path));
-}
 
 QString toolBuildName(const QString &script)
 {
@@ -21,46 +12,6 @@ QString toolBuildName(const QString &script)
         ++start;
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > start ? name.left(dot) : name;
-}
-
-static QString refusal(const QString &folder, const TrustedPath &result)
-{
-    QString line;
-    if (result.onTheWay && QDir::cleanPath(result.step) == QDir::cleanPath(folder) &&
-        !result.link.isEmpty())
-        line = QCoreApplication::translate("marvane",
-                                           "marvane: nothing was run: the tool would write in "
-                                           "%1, %2")
-                   .arg(shown(folder), result.link);
-    else if (result.onTheWay)
-        line = QCoreApplication::translate("marvane",
-                                           "marvane: nothing was run: the tool would write in "
-                                           "%1, but %2 %3")
-                   .arg(shown(folder), shown(result.step), result.reason);
-    else if (QDir::cleanPath(result.path) != QDir::cleanPath(folder))
-        line = QCoreApplication::translate("marvane",
-                                           "marvane: nothing was run: the tool would write in "
-                                           "%1, which leads to %2, owned by %3, which %4")
-                   .arg(shown(folder), shown(result.path), shownName(result.owner), result.reason);
-    // Another's: the reason names them.
-    else if (result.reason ==
-             QCoreApplication::translate("marvane", "belongs to %1, neither you nor the system")
-                 .arg(shownName(result.owner)))
-        line = QCoreApplication::translate("marvane",
-                                           "marvane: nothing was run: the tool would write in "
-                                           "%1, which %2")
-                   .arg(shown(folder), result.reason);
-    else
-        line = QCoreApplication::translate("marvane",
-                                           "marvane: nothing was run: the tool would write in "
-                                           "%1, owned by %2, which %3")
-                   .arg(shown(folder), shownName(result.owner), result.reason);
-    // A folder of the user's own that the broad groups may change, as Windows leaves one
-    // made at the top of a drive: one command keeps them out.
-    if (!result.fix.isEmpty())
-        return QCoreApplication::translate("marvane", "%1; %2").arg(line, result.fix);
-    return QCoreApplication::translate("marvane", "%1; start Marvane in a folder of your own")
-        .arg(line);
 }
 
 // Where a link leads, or empty when `entry` is none.
@@ -93,7 +44,7 @@ static QString madeInRefusal(QString path)
         path = parent;
         const TrustedPath folder = judgePath(path);
         if (folder.verdict == TrustedPath::Refused)
-            return refusal(path, folder);
+            return refusalLine(RefusalOf::ToolFolder, folder, path);
         if (folder.verdict == TrustedPath::Trusted)
             return QString();
     }
@@ -109,13 +60,13 @@ QString toolFoldersRefusal(const QString &workFolder, const QStringList &scripts
     if (work.verdict == TrustedPath::Missing)
         return QString();
     if (work.verdict == TrustedPath::Refused)
-        return refusal(workFolder, work);
+        return refusalLine(RefusalOf::ToolFolder, work, workFolder);
     // Each is reached from the folder that it lies in, as judged: no link is read twice.
     const auto inside = [](const TrustedPath &folder, const QString &name, TrustedPath *found) {
         const QString path = folder.path + QLatin1Char('/') + name;
         *found = judgePath(folder, name);
         if (found->verdict == TrustedPath::Refused)
-            return refusal(path, *found);
+            return refusalLine(RefusalOf::ToolFolder, *found, path);
         // A missing name is made in the folder judged, unless a link leads elsewhere.
         return found->verdict == TrustedPath::Missing && !linkTarget(QFileInfo(path)).isEmpty()
                    ? madeInRefusal(path)
@@ -136,6 +87,6 @@ QString toolFoldersRefusal(const QString &workFolder, const QStringList &scripts
     const QString dist = QFileInfo(distFolder).absoluteFilePath();
     const TrustedPath judged = judgePath(dist);
     if (judged.verdict == TrustedPath::Refused)
-        return refusal(dist, judged);
+        return refusalLine(RefusalOf::ToolFolder, judged, dist);
     return judged.verdict == TrustedPath::Missing ? madeInRefusal(dist) : QString();
 }

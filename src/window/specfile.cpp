@@ -1,15 +1,10 @@
 #include "window/specfile.h"
+#include "environments/refusalline.h"
 #include "environments/trustedpath.h"
 #include "run/shownname.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-
-static QString shown(const QString &path)
-{
-    return shownName(QDir::toNativeSeparators(path));
-}
 
 QString judgedSpec(const QString &spec, QString *refusal)
 {
@@ -17,20 +12,11 @@ QString judgedSpec(const QString &spec, QString *refusal)
     const TrustedPath judged = judgePath(absolute);
     if (judged.verdict == TrustedPath::Trusted && QFileInfo(judged.path).isFile())
         return judged.path;
-    if (judged.verdict == TrustedPath::Refused) {
-        // What was refused, a link or folder on the way or the spec itself, and why.
-        *refusal = QCoreApplication::translate("marvane",
-                                               "marvane: refused the spec file %1: %2 %3; a spec "
-                                               "file is a program that the tool runs")
-                       .arg(shown(absolute), shown(judged.onTheWay ? judged.step : judged.path),
-                            judged.reason);
-        if (!judged.advice.isEmpty())
-            *refusal =
-                QCoreApplication::translate("marvane", "%1; %2").arg(*refusal, judged.advice);
-    } else {
+    if (judged.verdict == TrustedPath::Refused)
+        *refusal = refusalLine(RefusalOf::SpecFile, judged, absolute);
+    else
         *refusal = QCoreApplication::translate("marvane", "marvane: the spec file %1 was not found")
-                       .arg(shown(absolute));
-    }
+                       .arg(shownPath(absolute));
     return QString();
 }
 
@@ -40,14 +26,14 @@ QString specWithScriptsLine(const QString &spec)
                                        "marvane: %1 is a spec file, which builds alone: drop "
                                        "either it or the scripts onto the upper box, not both; "
                                        "nothing was run")
-        .arg(shown(spec));
+        .arg(shownPath(spec));
 }
 
 QString specIconLine(const QStringList &icons)
 {
     QStringList names;
     for (const QString &icon : icons)
-        names << shown(icon);
+        names << shownPath(icon);
     return QCoreApplication::translate("marvane",
                                        "marvane: the icon %1 is not passed with a spec file: the "
                                        "spec's own icon= decides")
