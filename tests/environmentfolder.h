@@ -2,7 +2,7 @@
 #define TESTS_ENVIRONMENTFOLDER_H
 
 #include "environments/environmentlayout.h"
-#include "support.h"
+#include "toolstandin.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,10 @@
 // What a press reads from the window before the tool runs: the boxes' paths, the
 // desktop's folder, the tool's arguments, its folder in build/ and the all-users entry's
 // working folder.
+#include "desktopsetting.h"
+#include "drops.h"
+#include "files.h"
 #include "run/toolfolders.h"
-#include "support.h"
 #include "window/arguments.h"
 #include "window/boxpaths.h"
 #include "window/desktopfolder.h"

@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "contrast.h"
 #include "desktop.h"
-#include "support.h"
+#include "lacks.h"
+#include "toolstandin.h"
 
 #include <csignal>
 #include <sys/socket.h>

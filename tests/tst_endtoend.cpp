@@ -5,7 +5,13 @@
 // that reads files beside it (and, under Wine, writes to sys.stdout): the executable fails
 // at its first run as Marvane foretells, and works once built from the edited spec.
 #include "desktop.h"
-#include "support.h"
+#include "desktopsetting.h"
+#include "drops.h"
+#include "environmentvariables.h"
+#include "errorcapture.h"
+#include "files.h"
+#include "lacks.h"
+#include "projectmanagers.h"
 #include "window/window.h"
 
 #include <QCheckBox>

@@ -1,9 +1,10 @@
 // Where the tool is looked for: the script's project environment, the search path, each
 // platform's install folders; and the line that names where it looked.
 #include "environmentfolder.h"
+#include "environmentvariables.h"
 #include "lookup/findtool.h"
 #include "pythonregistrations.h"
-#include "support.h"
+#include "toolstandin.h"
 
 #include <QDir>
 #include <QFile>

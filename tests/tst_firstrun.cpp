@@ -7,11 +7,13 @@
 // folder; nothing for a string naming nothing, a source, bytes, a module that does not
 // parse, the environment's, another user's module, what the executable carries; the
 // console only for Windows, and not when the executable has one.
+#include "files.h"
 #include "firstrun/besidescript.h"
 #include "firstrun/firstrun.h"
 #include "firstrun/modulepackage.h"
+#include "lacks.h"
 #include "lookup/findtool.h"
-#include "support.h"
+#include "stranger.h"
 
 #include <QDir>
 #include <QElapsedTimer>

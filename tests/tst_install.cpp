@@ -1,5 +1,6 @@
 // `cmake --install` into a fresh prefix lays out a desktop program.
-#include "support.h"
+#include "appstream.h"
+#include "lacks.h"
 
 #include <QDir>
 #include <QFileInfo>

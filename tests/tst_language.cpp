@@ -1,10 +1,12 @@
 // Marvane's own lines in the user's language: chosen as the system chooses it, written
 // in the terminal's encoding, shown in the console's, and translated whole.
 #include "environments/projectenvironment.h"
+#include "errorcapture.h"
+#include "files.h"
+#include "lacks.h"
 #include "language/language.h"
 #include "lookup/findtool.h"
 #include "run/runtool.h"
-#include "support.h"
 #include "window/window.h"
 #ifdef Q_OS_WIN
 #include "run/consolehost.h"

@@ -1,6 +1,7 @@
 // The window as its platform draws it: Windows' under Wine on the windows platform, and
 // the readability of its texts in the palettes that themes give, on every platform.
-#include "support.h"
+#include "contrast.h"
+#include "painted.h"
 #include "window/window.h"
 
 #include <QAbstractButton>

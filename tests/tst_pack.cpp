@@ -2,12 +2,19 @@
 // it gets and where it runs, which tool runs (the script's own environment first), what
 // a press refuses to run, and the lines and the console that follow the tool; a dropped
 // spec file alone, with an icon, beside a script, another user's, in a project.
+#include "desktopsetting.h"
+#include "drops.h"
 #include "environments/trustedpath.h"
+#include "environmentvariables.h"
+#include "errorcapture.h"
+#include "files.h"
+#include "lacks.h"
 #include "lookup/findtool.h"
 #include "pythonregistrations.h"
 #include "run/runtool.h"
 #include "run/toolfolders.h"
-#include "support.h"
+#include "stranger.h"
+#include "toolstandin.h"
 #include "window/desktopfolder.h"
 #include "window/window.h"
 

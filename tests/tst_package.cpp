@@ -2,7 +2,7 @@
 // silently under Wine, the program started from its Start-menu entry, and uninstalled;
 // the portable zip started from where it was unpacked; the Debian package installed for
 // real, started and removed again.
-#include "support.h"
+#include "appstream.h"
 
 #include <QDir>
 #include <QFile>

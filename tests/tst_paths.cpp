@@ -4,8 +4,12 @@
 #include "environmentfolder.h"
 #include "environments/projectenvironment.h"
 #include "environments/trustedpath.h"
+#include "environmentvariables.h"
+#include "files.h"
+#include "lacks.h"
 #include "lookup/findtool.h"
-#include "support.h"
+#include "projectmanagers.h"
+#include "stranger.h"
 
 #include <QDir>
 #include <QFile>

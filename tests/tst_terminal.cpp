@@ -1,9 +1,11 @@
 // Which terminal opens the tool's window when the program has none, and how it is told
 // what to run: fixture folders on PATH, each program an empty executable file. Then the
 // hand-over to the terminal's host, as another local user would meddle with it.
+#include "files.h"
+#include "lacks.h"
 #include "run/terminalchoice.h"
 #include "run/terminalhost.h"
-#include "support.h"
+#include "stranger.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,8 @@
 // Larger text, as the desktop's settings give it: the window grows with it, and nothing
 // in it covers or cuts anything else; at the default size it stays exactly as it was.
-#include "support.h"
+#include "files.h"
+#include "lacks.h"
+#include "painted.h"
 #include "window/textscale.h"
 #include "window/window.h"
 

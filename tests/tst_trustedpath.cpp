@@ -3,9 +3,12 @@
 // rule on its SDDL rows, the advice's command, and the user's own links.
 #include "environmentfolder.h"
 #include "environments/trustedpath.h"
+#include "files.h"
+#include "lacks.h"
 #include "lookup/findtool.h"
 #include "run/shownname.h"
-#include "support.h"
+#include "stranger.h"
+#include "toolstandin.h"
 
 #include <QDir>
 #include <QFile>

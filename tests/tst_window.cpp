@@ -1,6 +1,7 @@
 // The window itself: its layout and icon, drops onto its boxes, the clear button, the
 // keyboard, what a screen reader reads, and the hint's contrast.
-#include "support.h"
+#include "contrast.h"
+#include "drops.h"
 #include "window/boxpaths.h"
 #include "window/window.h"
 
