@@ -2,6 +2,7 @@
 // platform's install folders; and the line that names where it looked.
 #include "environmentfolder.h"
 #include "environmentvariables.h"
+#include "files.h"
 #include "lookup/findtool.h"
 #include "pythonregistrations.h"
 #include "toolstandin.h"
@@ -25,224 +26,229 @@ private:
     QByteArray originalPath = qgetenv("PATH");
 };
 
+// Makes one entry of a row's `made` in the row's folder `dir`: what went wrong, or nothing.
+static QString make(const QDir &dir, const QString &entry)
+{
+    // As python -m venv writes it, and as uv does.
+    static const QByteArray venvConfig = "home = /usr/bin\ninclude-system-site-packages = false\n"
+                                         "version = 3.11.2\n";
+    static const QByteArray uvConfig =
+        "home = /usr/bin\nimplementation = CPython\nuv = 0.9.2\n"
+        "version_info = 3.11.2\ninclude-system-site-packages = false\n";
+    const QString kind = entry.section(' ', 0, 0);
+    const QString path = entry.section(' ', 1);
+    const auto copyTool = [&](const QString &folder, const QString &name) {
+        return dir.mkpath(folder) && QFile::copy(RECORDER_PATH, dir.filePath(folder + "/" + name));
+    };
+    bool made = false;
+    if (kind == "tool") {
+        made = copyTool(path, tool);
+    } else if (kind == "noexec") {
+        made = copyTool(path, tool) && QFile::setPermissions(dir.filePath(path + "/" + tool),
+                                                             QFile::ReadOwner | QFile::WriteOwner);
+    } else if (kind == "bare") {
+        made = copyTool(path, "pyinstaller");
+    } else if (kind == "batch") {
+        made = dir.mkpath(path);
+        for (const char *name : {"/pyinstaller.bat", "/pyinstaller.cmd"})
+            made = made && writeFile(dir.filePath(path + name), "@echo off\r\n").isEmpty();
+    } else if (kind == "dir") {
+        made = dir.mkpath(path);
+    } else if (kind == "link") {
+        const QString link = path.section(' ', 0, 0);
+        made = dir.mkpath(QFileInfo(link).path()) &&
+               QFile::link(dir.filePath(path.section(' ', 1)), dir.filePath(link));
+    } else if (kind == "venv" || kind == "venv-notool") {
+        made = makeEnvironment(dir, path, venvConfig, kind == "venv");
+    } else if (kind == "uv") {
+        made = makeEnvironment(dir, path, uvConfig, false);
+    } else if (kind == "fake") {
+        made = makeEnvironment(dir, path, QByteArray(), true);
+    } else if (kind == "python" || kind == "beside") {
+        made = true; // registered, or put beside the program, by findTool() itself
+    }
+    return made ? QString() : "could not make " + entry;
+}
+
+// A row: what it makes in a folder of its own, an entry each, "WHAT PATH":
+//   tool FOLDER          the tool in FOLDER, under the name that the lookup looks for
+//   noexec FOLDER        the same without the execute bit
+//   bare FOLDER          the tool named pyinstaller, without Windows' .exe
+//   batch FOLDER         a pyinstaller.bat and a pyinstaller.cmd
+//   dir PATH             an empty folder
+//   link PATH TARGET     a symbolic link to TARGET, which need not exist
+//   venv FOLDER          an environment as python -m venv makes it, with the tool
+//   venv-notool FOLDER   the same without the tool
+//   uv FOLDER            one as uv makes it, without the tool
+//   fake FOLDER          a folder named like an environment, with the tool, no pyvenv.cfg
+//   python HIVE COMPANY TAG FOLDER [SYSVERSION]
+//                        a Python registered as its installer does (PythonRegistrations);
+//                        on Windows only, and FOLDER is not made
+//   beside               the tool beside the running program
+// Its folder's "work" is the working folder and "home" the home (%USERPROFILE%), empty
+// unless `made` fills them; APPDATA and LOCALAPPDATA are its "appdata" and
+// "localappdata". PATH's folders, from the row's folder ("." the working folder), are
+// made too. Then the tool found, or none, and for the first script path, or none, the
+// project environment found.
+static void row(const char *name, const QStringList &made, const QStringList &path,
+                const QString &found, const QString &script = QString(),
+                const QString &environment = QString())
+{
+    QTest::newRow(name) << made << path << found << script << environment;
+}
+
 // Where the tool is looked for, in order, and the line that names where it looked.
 void tst_FindTool::findTool_data()
 {
-    // Folders of the fixture: "bin" holds the tool, "other" and "work" hold copies
-    // that must be passed over, "dir" a folder named like the tool, "noexec" a tool
-    // without the execute bit, "scripts" a pyinstaller.bat and .cmd, "bare" a tool
-    // without the .exe. PATH is given in these names; "work" is the working directory.
-    // "beside" plants a tool beside the running program as well.
-    // Where pip puts the tool off the search path: on Windows, Pythons registered as in
-    // PythonRegistrations (Python310, Python311, Python311-machine and Python312 hold
-    // Scripts\pyinstaller.exe, Python312-notool and Python39-notool none, "gone" does not
-    // exist; APPDATA and LOCALAPPDATA are "appdata" and "localappdata"); then, on both,
-    // the home's .local/bin ("home-user" holds the tool; on Linux "home-pipx" a link to one,
-    // "home-noexec" one without the execute bit, "home-dangling" a link to nothing,
-    // "home-empty" none). "found" is the tool expected, or empty.
+    QTest::addColumn<QStringList>("made");
     QTest::addColumn<QStringList>("path");
-    QTest::addColumn<QStringList>("pythons");
-    QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("found");
-    // The first script path, or empty, and the project environment expected for it.
-    // Projects: the folder of each holds .venv (or venv) with pyvenv.cfg and the tool
-    // in its program folder, but for: "proj-fake" (a .venv with the tool, but without
-    // pyvenv.cfg), "proj-fake-inner" (a true .venv, and in "inner" a fake one),
-    // "proj-notool" (a .venv without the tool), "proj-uv" (the same, made by uv),
-    // "proj-both" (.venv and venv), "proj-nested" (.venv, and in "inner" a venv),
-    // "proj-src" (.venv, the scripts in src/pkg and src/pkg/sub); on Linux "proj-link"
-    // (the tool a link to one) and "proj-noexec" (without the execute bit), on Windows
-    // "proj-batch" (a pyinstaller.bat and .cmd). The working folder "work" holds a
-    // .venv with the tool too.
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("environment");
 
     const QString bin = "bin/" + tool;
-    const QString none = "home-empty";
-    const QStringList noPython;
-    QTest::newRow("on the path") << QStringList{"bin"} << noPython << none << bin << QString()
-                                 << QString();
-    QTest::newRow("first on the path wins") << QStringList{"other", "bin"} << noPython << none
-                                            << QString("other/" + tool) << QString() << QString();
-    QTest::newRow("folder skipped")
-        << QStringList{"dir", "bin"} << noPython << none << bin << QString() << QString();
-    QTest::newRow("working directory not searched")
-        << QStringList{"empty"} << noPython << none << QString() << QString() << QString();
-    QTest::newRow("working directory when the path names it")
-        << QStringList{"."} << noPython << none << QString("work/" + tool) << QString()
-        << QString();
-    QTest::newRow("program's folder not searched") << QStringList{"beside", "empty"} << noPython
-                                                   << none << QString() << QString() << QString();
-    QTest::newRow("empty path") << QStringList() << noPython << none << QString() << QString()
-                                << QString();
+    row("on the path", {"tool bin"}, {"bin"}, bin);
+    row("first on the path wins", {"tool other", "tool bin"}, {"other", "bin"}, "other/" + tool);
+    row("folder skipped", {"dir dir/" + tool, "tool bin"}, {"dir", "bin"}, bin);
+    row("working directory not searched", {"tool work"}, {"empty"}, QString());
+    row("working directory when the path names it", {"tool work"}, {"."}, "work/" + tool);
+    row("program's folder not searched", {"beside"}, {"empty"}, QString());
+    row("empty path", {"tool work"}, {}, QString());
     // Each platform's folders, all without the tool: the message names them.
-    QTest::newRow("none anywhere")
-        << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.12 Python312-notool"} << none
-        << QString() << QString() << QString();
+    row("none anywhere", {"python HKCU PythonCore 3.12 Python312-notool", "dir Python312-notool"},
+        {"empty"}, QString());
+
     const QString envTool = environmentProgramFolder() + "/" + tool;
-    QTest::newRow("environment: .venv beside the script")
-        << QStringList{"bin"} << noPython << none << "proj-dot/.venv/" + envTool << "proj-dot/a.py"
-        << "proj-dot/.venv";
-    QTest::newRow("environment: venv beside the script")
-        << QStringList{"bin"} << noPython << none << "proj-plain/venv/" + envTool
-        << "proj-plain/a.py"
-        << "proj-plain/venv";
-    QTest::newRow("environment: .venv two folders up")
-        << QStringList{"bin"} << noPython << none << "proj-src/.venv/" + envTool
-        << "proj-src/src/pkg/a.py"
-        << "proj-src/.venv";
-    QTest::newRow("environment: .venv three folders up")
-        << QStringList{"bin"} << noPython << none << "proj-src/.venv/" + envTool
-        << "proj-src/src/pkg/sub/a.py"
-        << "proj-src/.venv";
-    QTest::newRow("environment: .venv before venv")
-        << QStringList{"bin"} << noPython << none << "proj-both/.venv/" + envTool
-        << "proj-both/a.py"
-        << "proj-both/.venv";
-    QTest::newRow("environment: the nearer before the farther")
-        << QStringList{"bin"} << noPython << none << "proj-nested/inner/venv/" + envTool
-        << "proj-nested/inner/a.py"
-        << "proj-nested/inner/venv";
-    QTest::newRow("environment: a .venv without pyvenv.cfg is none")
-        << QStringList{"bin"} << noPython << none << bin << "proj-fake/a.py" << QString();
-    QTest::newRow("environment: past a .venv without pyvenv.cfg")
-        << QStringList{"bin"} << noPython << none << "proj-fake-inner/.venv/" + envTool
-        << "proj-fake-inner/inner/a.py"
-        << "proj-fake-inner/.venv";
-    QTest::newRow("environment without the tool: the path's")
-        << QStringList{"bin"} << noPython << none << bin << "proj-notool/a.py"
-        << "proj-notool/.venv";
-    QTest::newRow("environment without the tool, made by uv")
-        << QStringList{"bin"} << noPython << none << bin << "proj-uv/a.py"
-        << "proj-uv/.venv";
-    QTest::newRow("environment without the tool, none anywhere")
-        << QStringList{"empty"} << noPython << none << QString() << "proj-notool/a.py"
-        << "proj-notool/.venv";
-    QTest::newRow("environment: no script path, the working folder's not taken")
-        << QStringList{"bin"} << noPython << none << bin << QString() << QString();
-    QTest::newRow("environment: a relative script path lies in the working folder")
-        << QStringList{"bin"} << noPython << none << "work/.venv/" + envTool << "a.py"
-        << "work/.venv";
-    QTest::newRow("environment: spaces, &, %, #, ' and Chinese in the folder")
-        << QStringList{"bin"} << noPython << none << "项目 a &%#'/.venv/" + envTool
-        << "项目 a &%#'/脚本 b.py"
-        << "项目 a &%#'/.venv";
-    QTest::newRow("environment: a script that does not exist")
-        << QStringList{"bin"} << noPython << none << "proj-src/.venv/" + envTool
-        << "proj-src/gone/a.py"
-        << "proj-src/.venv";
+    row("environment: .venv beside the script", {"venv proj/.venv", "tool bin"}, {"bin"},
+        "proj/.venv/" + envTool, "proj/a.py", "proj/.venv");
+    row("environment: venv beside the script", {"venv proj/venv", "tool bin"}, {"bin"},
+        "proj/venv/" + envTool, "proj/a.py", "proj/venv");
+    row("environment: .venv two folders up", {"venv proj/.venv", "dir proj/src/pkg", "tool bin"},
+        {"bin"}, "proj/.venv/" + envTool, "proj/src/pkg/a.py", "proj/.venv");
+    row("environment: .venv three folders up",
+        {"venv proj/.venv", "dir proj/src/pkg/sub", "tool bin"}, {"bin"}, "proj/.venv/" + envTool,
+        "proj/src/pkg/sub/a.py", "proj/.venv");
+    row("environment: .venv before venv", {"venv proj/.venv", "venv proj/venv", "tool bin"},
+        {"bin"}, "proj/.venv/" + envTool, "proj/a.py", "proj/.venv");
+    row("environment: the nearer before the farther",
+        {"venv proj/.venv", "venv proj/inner/venv", "tool bin"}, {"bin"},
+        "proj/inner/venv/" + envTool, "proj/inner/a.py", "proj/inner/venv");
+    row("environment: a .venv without pyvenv.cfg is none", {"fake proj/.venv", "tool bin"}, {"bin"},
+        bin, "proj/a.py");
+    row("environment: past a .venv without pyvenv.cfg",
+        {"venv proj/.venv", "fake proj/inner/.venv", "tool bin"}, {"bin"}, "proj/.venv/" + envTool,
+        "proj/inner/a.py", "proj/.venv");
+    row("environment without the tool: the path's", {"venv-notool proj/.venv", "tool bin"}, {"bin"},
+        bin, "proj/a.py", "proj/.venv");
+    row("environment without the tool, made by uv", {"uv proj/.venv", "tool bin"}, {"bin"}, bin,
+        "proj/a.py", "proj/.venv");
+    row("environment without the tool, none anywhere", {"venv-notool proj/.venv"}, {"empty"},
+        QString(), "proj/a.py", "proj/.venv");
+    row("environment: no script path, the working folder's not taken",
+        {"venv work/.venv", "tool bin"}, {"bin"}, bin);
+    row("environment: a relative script path lies in the working folder",
+        {"venv work/.venv", "tool bin"}, {"bin"}, "work/.venv/" + envTool, "a.py", "work/.venv");
+    row("environment: spaces, &, %, #, ' and Chinese in the folder",
+        {"venv 项目 a &%#'/.venv", "tool bin"}, {"bin"}, "项目 a &%#'/.venv/" + envTool,
+        "项目 a &%#'/脚本 b.py", "项目 a &%#'/.venv");
+    row("environment: a script that does not exist", {"venv proj/.venv", "tool bin"}, {"bin"},
+        "proj/.venv/" + envTool, "proj/gone/a.py", "proj/.venv");
 #ifdef Q_OS_WIN
-    QTest::newRow("environment: a .bat and .cmd are no tool")
-        << QStringList{"bin"} << noPython << none << bin << "proj-batch/a.py"
-        << "proj-batch/.venv";
-    QTest::newRow("environment: before a registered Python")
-        << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.11 Python311"} << none
-        << "proj-dot/.venv/" + envTool << "proj-dot/a.py"
-        << "proj-dot/.venv";
+    row("environment: a .bat and .cmd are no tool",
+        {"venv-notool proj/.venv", "batch proj/.venv/Scripts", "tool bin"}, {"bin"}, bin,
+        "proj/a.py", "proj/.venv");
+    row("environment: before a registered Python",
+        {"venv proj/.venv", "python HKCU PythonCore 3.11 Python311", "tool Python311/Scripts"},
+        {"empty"}, "proj/.venv/" + envTool, "proj/a.py", "proj/.venv");
 #else
     // Started where the link leads, as judged: the link is not read again.
-    QTest::newRow("environment: the tool a symbolic link")
-        << QStringList{"bin"} << noPython << none << "pipx/venvs/pyinstaller/bin/pyinstaller"
-        << "proj-link/a.py"
-        << "proj-link/.venv";
-    QTest::newRow("environment: the tool without the execute bit")
-        << QStringList{"bin"} << noPython << none << bin << "proj-noexec/a.py"
-        << "proj-noexec/.venv";
-    QTest::newRow("environment: before ~/.local/bin")
-        << QStringList{"empty"} << noPython << "home-user"
-        << "proj-dot/.venv/" + envTool << "proj-dot/a.py"
-        << "proj-dot/.venv";
+    row("environment: the tool a symbolic link",
+        {"venv-notool proj/.venv", "tool pipx/venvs/pyinstaller/bin",
+         "link proj/.venv/bin/pyinstaller pipx/venvs/pyinstaller/bin/pyinstaller", "tool bin"},
+        {"bin"}, "pipx/venvs/pyinstaller/bin/pyinstaller", "proj/a.py", "proj/.venv");
+    row("environment: the tool without the execute bit",
+        {"venv-notool proj/.venv", "noexec proj/.venv/bin", "tool bin"}, {"bin"}, bin, "proj/a.py",
+        "proj/.venv");
+    row("environment: before ~/.local/bin", {"venv proj/.venv", "tool home/.local/bin"}, {"empty"},
+        "proj/.venv/" + envTool, "proj/a.py", "proj/.venv");
 #endif
 #ifdef Q_OS_WIN
     // cmd.exe would run a .bat or .cmd and re-read the paths' & and %.
-    QTest::newRow("batch files skipped")
-        << QStringList{"scripts", "bin"} << noPython << none << bin << QString() << QString();
-    QTest::newRow("batch files only")
-        << QStringList{"scripts"} << noPython << none << QString() << QString() << QString();
-    QTest::newRow("name without .exe skipped")
-        << QStringList{"bare", "bin"} << noPython << none << bin << QString() << QString();
+    row("batch files skipped", {"batch scripts", "tool bin"}, {"scripts", "bin"}, bin);
+    row("batch files only", {"batch scripts"}, {"scripts"}, QString());
+    row("name without .exe skipped", {"bare bare", "tool bin"}, {"bare", "bin"}, bin);
 
+    const QString python311 = "python HKCU PythonCore 3.11 Python311";
     const QString tool311 = "Python311/Scripts/" + tool;
-    QTest::newRow("the path wins over the registry")
-        << QStringList{"bin"} << QStringList{"HKCU PythonCore 3.12 Python312"} << none << bin
-        << QString() << QString();
-    QTest::newRow("per-user install, in HKEY_CURRENT_USER")
-        << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.11 Python311"} << none << tool311
-        << QString() << QString();
-    QTest::newRow("all-users install, in HKEY_LOCAL_MACHINE")
-        << QStringList{"empty"} << QStringList{"HKLM PythonCore 3.11 Python311"} << none << tool311
-        << QString() << QString();
-    QTest::newRow("32-bit install, in the 32-bit view")
-        << QStringList{"empty"} << QStringList{"HKLM32 PythonCore 3.11-32 Python311"} << none
-        << tool311 << QString() << QString();
-    QTest::newRow("the newer version")
-        << QStringList{"empty"}
-        << QStringList{"HKCU PythonCore 3.10 Python310", "HKCU PythonCore 3.12 Python312"} << none
-        << QString("Python312/Scripts/" + tool) << QString() << QString();
-    QTest::newRow("the older version, where the newer has no tool")
-        << QStringList{"empty"}
-        << QStringList{"HKCU PythonCore 3.10 Python310", "HKCU PythonCore 3.12 Python312-notool"}
-        << none << QString("Python310/Scripts/" + tool) << QString() << QString();
-    QTest::newRow("another company's, by its SysVersion")
-        << QStringList{"empty"}
-        << QStringList{"HKCU PythonCore 3.10 Python310", "HKLM ExampleCorp tools-a Python312 3.12"}
-        << none << QString("Python312/Scripts/" + tool) << QString() << QString();
-    QTest::newRow("same tag: the user's before the machine's")
-        << QStringList{"empty"}
-        << QStringList{"HKLM PythonCore 3.11 Python311-machine", "HKCU PythonCore 3.11 Python311"}
-        << none << tool311 << QString() << QString();
-    QTest::newRow("pip install --user")
-        << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.9 Python39-notool"} << none
-        << QString("appdata/Python/Python39/Scripts/" + tool) << QString() << QString();
-    QTest::newRow("Store Python")
-        << QStringList{"empty"}
-        << QStringList{"HKCU PythonCore 3.11 "
-                       "WindowsApps/PythonSoftwareFoundation.Python.3.11_3.11.2544.0_x64__"
-                       "qbz5n2kfra8p0"}
-        << none
-        << QString("localappdata/Packages/PythonSoftwareFoundation.Python.3.11_qbz5n2kfra8p0/"
-                   "LocalCache/local-packages/Python311/Scripts/" +
-                   tool)
-        << QString() << QString();
-    QTest::newRow("folder gone and no InstallPath skipped")
-        << QStringList{"empty"}
-        << QStringList{"HKCU PythonCore 3.13 gone", "HKCU PythonCore 3.14 -",
-                       "HKCU PythonCore 3.10 Python310"}
-        << none << QString("Python310/Scripts/" + tool) << QString() << QString();
-    QTest::newRow("only a folder gone and no InstallPath")
-        << QStringList{"empty"}
-        << QStringList{"HKCU PythonCore 3.13 gone", "HKCU PythonCore 3.14 -"} << none << QString()
-        << QString() << QString();
-    QTest::newRow("pipx's or uv's copy in %USERPROFILE%\\.local\\bin")
-        << QStringList{"empty"} << noPython << "home-user"
-        << QString("home-user/.local/bin/" + tool) << QString() << QString();
-    QTest::newRow("a registered Python's before .local\\bin")
-        << QStringList{"empty"} << QStringList{"HKCU PythonCore 3.11 Python311"} << "home-user"
-        << tool311 << QString() << QString();
+    row("the path wins over the registry",
+        {"tool bin", "python HKCU PythonCore 3.12 Python312", "tool Python312/Scripts"}, {"bin"},
+        bin);
+    row("per-user install, in HKEY_CURRENT_USER", {python311, "tool Python311/Scripts"}, {"empty"},
+        tool311);
+    row("all-users install, in HKEY_LOCAL_MACHINE",
+        {"python HKLM PythonCore 3.11 Python311", "tool Python311/Scripts"}, {"empty"}, tool311);
+    row("32-bit install, in the 32-bit view",
+        {"python HKLM32 PythonCore 3.11-32 Python311", "tool Python311/Scripts"}, {"empty"},
+        tool311);
+    row("the newer version",
+        {"python HKCU PythonCore 3.10 Python310", "tool Python310/Scripts",
+         "python HKCU PythonCore 3.12 Python312", "tool Python312/Scripts"},
+        {"empty"}, "Python312/Scripts/" + tool);
+    row("the older version, where the newer has no tool",
+        {"python HKCU PythonCore 3.10 Python310", "tool Python310/Scripts",
+         "python HKCU PythonCore 3.12 Python312-notool", "dir Python312-notool"},
+        {"empty"}, "Python310/Scripts/" + tool);
+    row("another company's, by its SysVersion",
+        {"python HKCU PythonCore 3.10 Python310", "tool Python310/Scripts",
+         "python HKLM ExampleCorp tools-a Python312 3.12", "tool Python312/Scripts"},
+        {"empty"}, "Python312/Scripts/" + tool);
+    row("same tag: the user's before the machine's",
+        {"python HKLM PythonCore 3.11 Python311-machine", "tool Python311-machine/Scripts",
+         python311, "tool Python311/Scripts"},
+        {"empty"}, tool311);
+    row("pip install --user",
+        {"python HKCU PythonCore 3.9 Python39-notool", "dir Python39-notool",
+         "tool appdata/Python/Python39/Scripts"},
+        {"empty"}, "appdata/Python/Python39/Scripts/" + tool);
+    const QString store =
+        "WindowsApps/PythonSoftwareFoundation.Python.3.11_3.11.2544.0_x64__qbz5n2kfra8p0";
+    const QString storeScripts = "localappdata/Packages/"
+                                 "PythonSoftwareFoundation.Python.3.11_qbz5n2kfra8p0/"
+                                 "LocalCache/local-packages/Python311/Scripts";
+    row("Store Python",
+        {"python HKCU PythonCore 3.11 " + store, "dir " + store, "tool " + storeScripts}, {"empty"},
+        storeScripts + "/" + tool);
+    row("folder gone and no InstallPath skipped",
+        {"python HKCU PythonCore 3.13 gone", "python HKCU PythonCore 3.14 -",
+         "python HKCU PythonCore 3.10 Python310", "tool Python310/Scripts"},
+        {"empty"}, "Python310/Scripts/" + tool);
+    row("only a folder gone and no InstallPath",
+        {"python HKCU PythonCore 3.13 gone", "python HKCU PythonCore 3.14 -"}, {"empty"},
+        QString());
+    row("pipx's or uv's copy in %USERPROFILE%\\.local\\bin", {"tool home/.local/bin"}, {"empty"},
+        "home/.local/bin/" + tool);
+    row("a registered Python's before .local\\bin",
+        {python311, "tool Python311/Scripts", "tool home/.local/bin"}, {"empty"}, tool311);
 #else
-    QTest::newRow("not executable skipped")
-        << QStringList{"noexec", "bin"} << noPython << none << bin << QString() << QString();
-    QTest::newRow("the path wins over ~/.local/bin")
-        << QStringList{"bin"} << noPython << "home-user" << bin << QString() << QString();
-    QTest::newRow("pip install --user, ~/.local/bin")
-        << QStringList{"empty"} << noPython << "home-user"
-        << QString("home-user/.local/bin/pyinstaller") << QString() << QString();
-    QTest::newRow("pipx's link in ~/.local/bin")
-        << QStringList{"empty"} << noPython << "home-pipx"
-        << QString("home-pipx/.local/bin/pyinstaller") << QString() << QString();
-    QTest::newRow("~/.local/bin without the execute bit")
-        << QStringList{"empty"} << noPython << "home-noexec" << QString() << QString() << QString();
-    QTest::newRow("~/.local/bin, a link to nothing")
-        << QStringList{"empty"} << noPython << "home-dangling" << QString() << QString()
-        << QString();
+    row("not executable skipped", {"noexec noexec", "tool bin"}, {"noexec", "bin"}, bin);
+    row("the path wins over ~/.local/bin", {"tool bin", "tool home/.local/bin"}, {"bin"}, bin);
+    row("pip install --user, ~/.local/bin", {"tool home/.local/bin"}, {"empty"},
+        "home/.local/bin/pyinstaller");
+    // pipx links the tool of its own environment.
+    row("pipx's link in ~/.local/bin",
+        {"tool pipx/venvs/pyinstaller/bin",
+         "link home/.local/bin/pyinstaller pipx/venvs/pyinstaller/bin/pyinstaller"},
+        {"empty"}, "home/.local/bin/pyinstaller");
+    row("~/.local/bin without the execute bit", {"noexec home/.local/bin"}, {"empty"}, QString());
+    row("~/.local/bin, a link to nothing",
+        {"link home/.local/bin/pyinstaller pipx/venvs/gone/bin/pyinstaller"}, {"empty"}, QString());
 #endif
 }
 
 void tst_FindTool::findTool()
 {
+    QFETCH(QStringList, made);
     QFETCH(QStringList, path);
-    QFETCH(QStringList, pythons);
-    QFETCH(QString, home);
     QFETCH(QString, found);
     QFETCH(QString, script);
     QFETCH(QString, environment);
@@ -250,77 +256,18 @@ void tst_FindTool::findTool()
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QDir dir(root.path());
-    for (const char *name : {"bin", "other", "work", "noexec", "scripts", "bare", "empty"})
-        QVERIFY(dir.mkpath(name));
-    QVERIFY(dir.mkpath("dir/" + tool));
-    QStringList tools{"bin", "other", "work", "noexec", "home-user/.local/bin"};
-#ifdef Q_OS_WIN
-    for (const char *name : {"Python310", "Python311", "Python311-machine", "Python312"})
-        tools << QString(name) + "/Scripts";
-    tools << "appdata/Python/Python39/Scripts"
-          << "localappdata/Packages/PythonSoftwareFoundation.Python.3.11_qbz5n2kfra8p0/"
-             "LocalCache/local-packages/Python311/Scripts";
-    for (const char *name :
-         {"Python312-notool", "Python39-notool",
-          "WindowsApps/PythonSoftwareFoundation.Python.3.11_3.11.2544.0_x64__qbz5n2kfra8p0"})
-        QVERIFY(dir.mkpath(name));
-#else
-    tools << "home-noexec/.local/bin"
-          << "pipx/venvs/pyinstaller/bin";
-    for (const char *name : {"home-pipx/.local/bin", "home-dangling/.local/bin", "home-empty"})
-        QVERIFY(dir.mkpath(name));
-    // pipx links the tool of its own environment.
-    QVERIFY(QFile::link(dir.filePath("pipx/venvs/pyinstaller/bin/pyinstaller"),
-                        dir.filePath("home-pipx/.local/bin/pyinstaller")));
-    QVERIFY(QFile::link(dir.filePath("pipx/venvs/gone/bin/pyinstaller"),
-                        dir.filePath("home-dangling/.local/bin/pyinstaller")));
-#endif
-    for (const QString &folder : tools) {
-        QVERIFY(dir.mkpath(folder));
-        QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath(folder + "/" + tool)));
+    QVERIFY(dir.mkpath("work") && dir.mkpath("home"));
+    for (const QString &entry : path)
+        QVERIFY(dir.mkpath(entry));
+    QStringList pythons;
+    for (const QString &entry : made) {
+        const QString failed = make(dir, entry);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        if (entry.startsWith("python "))
+            pythons << entry.section(' ', 1);
     }
-    for (const char *name : {"noexec", "home-noexec/.local/bin"})
-        QFile::setPermissions(dir.filePath(name + ("/" + tool)),
-                              QFile::ReadOwner | QFile::WriteOwner);
-    QVERIFY(QFile::copy(RECORDER_PATH, dir.filePath("bare/pyinstaller")));
-
-    for (const char *name : {"scripts/pyinstaller.bat", "scripts/pyinstaller.cmd"}) {
-        QFile script(dir.filePath(name));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("@echo off\r\n");
-    }
-
-    // As python -m venv writes it, and as uv does.
-    const QByteArray venvConfig = "home = /usr/bin\ninclude-system-site-packages = false\n"
-                                  "version = 3.11.2\n";
-    const QByteArray uvConfig = "home = /usr/bin\nimplementation = CPython\nuv = 0.9.2\n"
-                                "version_info = 3.11.2\ninclude-system-site-packages = false\n";
-    for (const char *environment :
-         {"proj-dot/.venv", "proj-plain/venv", "proj-src/.venv", "proj-both/.venv",
-          "proj-both/venv", "proj-nested/.venv", "proj-nested/inner/venv", "proj-fake-inner/.venv",
-          "work/.venv"})
-        QVERIFY(makeEnvironment(dir, environment, venvConfig, true));
-    QVERIFY(makeEnvironment(dir, "项目 a &%#'/.venv", venvConfig, true));
-    for (const char *fake : {"proj-fake/.venv", "proj-fake-inner/inner/.venv"})
-        QVERIFY(makeEnvironment(dir, fake, QByteArray(), true));
-    QVERIFY(makeEnvironment(dir, "proj-notool/.venv", venvConfig, false));
-    QVERIFY(makeEnvironment(dir, "proj-uv/.venv", uvConfig, false));
-    QVERIFY(dir.mkpath("proj-src/src/pkg/sub") && dir.mkpath("proj-nested/inner/inner"));
-#ifdef Q_OS_WIN
-    QVERIFY(makeEnvironment(dir, "proj-batch/.venv", venvConfig, false));
-    for (const char *name : {"pyinstaller.bat", "pyinstaller.cmd"})
-        QVERIFY(QFile::copy(dir.filePath("scripts/" + QString(name)),
-                            dir.filePath("proj-batch/.venv/Scripts/" + QString(name))));
-#else
-    QVERIFY(makeEnvironment(dir, "proj-link/.venv", venvConfig, false));
-    QVERIFY(QFile::link(dir.filePath("pipx/venvs/pyinstaller/bin/pyinstaller"),
-                        dir.filePath("proj-link/.venv/bin/pyinstaller")));
-    QVERIFY(makeEnvironment(dir, "proj-noexec/.venv", venvConfig, true));
-    QFile::setPermissions(dir.filePath("proj-noexec/.venv/bin/pyinstaller"),
-                          QFile::ReadOwner | QFile::WriteOwner);
-#endif
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(tool);
-    if (path.removeAll("beside"))
+    if (made.contains("beside"))
         QVERIFY(QFile::copy(RECORDER_PATH, beside));
 
     QStringList entries;
@@ -335,12 +282,11 @@ void tst_FindTool::findTool()
     setEnvironment("APPDATA", QDir::toNativeSeparators(dir.filePath("appdata")));
     setEnvironment("LOCALAPPDATA", QDir::toNativeSeparators(dir.filePath("localappdata")));
     const QString profile = qEnvironmentVariable("USERPROFILE");
-    setEnvironment("USERPROFILE", QDir::toNativeSeparators(dir.filePath(home)));
+    setEnvironment("USERPROFILE", QDir::toNativeSeparators(dir.filePath("home")));
     const PythonRegistrations registered(pythons, dir);
 #else
-    Q_UNUSED(pythons);
     const QByteArray previousHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(dir.filePath(home)));
+    qputenv("HOME", QFile::encodeName(dir.filePath("home")));
 #endif
 
     // A script without a folder is given as typed: relative to the working folder.
@@ -376,7 +322,7 @@ void tst_FindTool::findTool()
 #else
         QString install = "\"" + native + "/bin/python\" -m pip install pyinstaller";
 #endif
-        if (environment == "proj-uv/.venv")
+        if (made.contains("uv " + environment))
             install = "uv pip install --python \"" + native + "\" pyinstaller";
         const QString message = found.isEmpty() ? toolMissingMessage(fallbacks, result.environment)
                                                 : environmentLacksToolMessage(result.environment);
