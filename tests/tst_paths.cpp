@@ -52,7 +52,7 @@ private slots:
 
 private:
     QString poetryProject(ScopedVariables &variables);
-    QTemporaryDir filesFixture; // projectFiles' projects
+    QTemporaryDir filesFixture; // Poetry's project, for projectFiles and poetryPythons
     QByteArray poetryRecord;    // the envs.toml that Poetry wrote for its project there
 };
 
@@ -508,9 +508,12 @@ void tst_Paths::projectFiles()
     QFETCH(QByteArray, content);
     if (manager == "poetry" && !missingManagers().isEmpty())
         QSKIP("needs Poetry, named at the start");
-    // The projects stay from row to row: Poetry makes its environment once.
-    QVERIFY(filesFixture.isValid());
-    const QString root = QFileInfo(filesFixture.path()).canonicalFilePath();
+    // A folder of the row's own, but for Poetry's rows: they share the project that Poetry
+    // makes its environment for once (poetryProject).
+    QTemporaryDir own;
+    QVERIFY(own.isValid() && filesFixture.isValid());
+    const QString root =
+        QFileInfo(manager == "poetry" ? filesFixture.path() : own.path()).canonicalFilePath();
     ScopedVariables variables;
     giveHome(variables, root);
     const QString project = root + '/' + manager;
@@ -519,7 +522,7 @@ void tst_Paths::projectFiles()
     const QString path =
         file.startsWith("~/") ? root + "/config/" + file.mid(2) : project + '/' + file;
 
-    // Sound files first, which give the environment.
+    // Sound files first, which give the environment; what the Poetry row before left goes.
     for (const QString &left :
          {project + "/pyproject.toml", project + "/hatch.toml", project + "/poetry.toml",
           root + "/config/config.toml", project + "/pylock.toml"}) {
