@@ -32,34 +32,19 @@ SmallFile readSmallFile(const QString &path, qint64 limit)
         file.state = errno == ENOENT || errno == ENOTDIR ? SmallFile::Missing : SmallFile::Refused;
         return file;
     }
-    file.state = SmallFile::Refused;
     struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > limit) {
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
+        file.state = SmallFile::Refused;
         return file;
     }
-    QByteArray bytes(int(status.st_size) + 1, '\0');
-    qint64 done = 0;
-    // One more than the limit tells a file that has grown since.
-    while (done <= limit) {
-        if (done == bytes.size())
-            bytes.resize(int(qMin<qint64>(limit + 1, done * 2 + 4096)));
-        const ssize_t got = read(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            close(fd);
-            return file;
-        }
-        if (got == 0)
-            break;
-        done += got;
-    }
+    file = readOpenedFile(status.st_size, limit, [fd](char *into, qint64 most) {
+        ssize_t got;
+        do
+            got = read(fd, into, size_t(most));
+        while (got < 0 && errno == EINTR);
+        return qint64(got);
+    });
     close(fd);
-    if (done > limit)
-        return file;
-    bytes.truncate(int(done));
-    file.state = SmallFile::Read;
-    file.bytes = bytes;
     return file;
 }

@@ -53,31 +53,13 @@ public:
 
 static SmallFile read(const File &file, qint64 limit)
 {
-    SmallFile result;
-    result.state = SmallFile::Refused;
     FILE_STANDARD_INFO standard{};
-    if (!GetFileInformationByHandleEx(file.handle, FileStandardInfo, &standard, sizeof standard) ||
-        standard.EndOfFile.QuadPart > limit)
-        return result;
-    QByteArray bytes(int(standard.EndOfFile.QuadPart) + 1, '\0');
-    qint64 done = 0;
-    // One more than the limit tells a file that has grown since.
-    while (done <= limit) {
-        if (done == bytes.size())
-            bytes.resize(int(qMin<qint64>(limit + 1, done * 2 + 4096)));
+    if (!GetFileInformationByHandleEx(file.handle, FileStandardInfo, &standard, sizeof standard))
+        return SmallFile{SmallFile::Refused, QByteArray()};
+    return readOpenedFile(standard.EndOfFile.QuadPart, limit, [&file](char *into, qint64 most) {
         DWORD got = 0;
-        if (!ReadFile(file.handle, bytes.data() + done, DWORD(bytes.size() - done), &got, nullptr))
-            return result;
-        if (got == 0)
-            break;
-        done += got;
-    }
-    if (done > limit)
-        return result;
-    bytes.truncate(int(done));
-    result.state = SmallFile::Read;
-    result.bytes = bytes;
-    return result;
+        return ReadFile(file.handle, into, DWORD(most), &got, nullptr) ? qint64(got) : qint64(-1);
+    });
 }
 
 SmallFile readSmallFile(const QString &path, qint64 limit)
