@@ -37,6 +37,8 @@ static void neverMoveFiles(QDropEvent *event)
 
 FileDropEdit::FileDropEdit(QWidget *parent) : QTextEdit(parent)
 {
+    // Tab moves on, as in every other field: a typed tab is no part of a path.
+    setTabChangesFocus(true);
     makePromptReadable();
 }
 

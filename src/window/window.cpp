@@ -46,8 +46,6 @@ void WinDow::wenjian_ui()
 {
     wenjian = new FileDropEdit(this);
     wenjian->setPlaceholderText(QStringLiteral("请拖动py文件至此："));
-    // Tab moves on, as in every other field: a typed tab is no part of a path.
-    wenjian->setTabChangesFocus(true);
     // Placeholders are not read out: a screen reader needs a name of its own.
     wenjian->setAccessibleName(QStringLiteral("要打包的py文件"));
     wenjian->setAccessibleDescription(QStringLiteral("请拖动py文件至此，或输入其路径，每行一个"));
@@ -57,7 +55,6 @@ void WinDow::ico_ui()
 {
     ico = new FileDropEdit(this);
     ico->setPlaceholderText(QStringLiteral("请拖动ico文件至此："));
-    ico->setTabChangesFocus(true);
     ico->setAccessibleName(QStringLiteral("exe的ico图标"));
     ico->setAccessibleDescription(QStringLiteral("可以不填。请拖动ico文件至此，或输入其路径"));
 }
