@@ -698,7 +698,8 @@ void tst_FirstRun::besideScript()
 #endif
     QTemporaryDir top;
     QVERIFY(top.isValid());
-    const QString project = top.filePath("项目 a");
+    // A %1 in a name stays as it is: no line fills it in as one of its own.
+    const QString project = top.filePath("项目 %1 a");
     const QString work = top.filePath("work");
     for (const QString &folder : {project + "/assets", project + "/sounds", project + "/pkg",
                                   project + "/.venv/lib", work + "/build/app", work + "/dist"})

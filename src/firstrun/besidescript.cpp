@@ -23,6 +23,40 @@ static QString moreLine(int more)
     return translated(QT_TRANSLATE_NOOP("marvane", "marvane: and %1 more")).arg(more);
 }
 
+// Started from Explorer, a windowed executable's sys.stdin, sys.stdout and sys.stderr
+// are None.
+static QStringList consoleLines(const QList<SourcePlace> &console, const QString &spec)
+{
+    QStringList lines;
+    for (int i = 0; i < console.size() && i < shownMost; ++i) {
+        const SourcePlace &place = console[i];
+        if (place.text == QLatin1String("input()"))
+            lines << placeLine(QT_TRANSLATE_NOOP("marvane",
+                                                 "marvane: started from Explorer, the executable "
+                                                 "will stop at %1 in %2 at line %3: a windowed "
+                                                 "executable has no console, and input() fails "
+                                                 "with \"lost sys.stdin\""),
+                               place.text, place);
+        else
+            lines << translated(QT_TRANSLATE_NOOP("marvane",
+                                                  "marvane: started from Explorer, the executable "
+                                                  "will stop at %1 in %2 at line %3: a windowed "
+                                                  "executable has no console, and %4 is None"))
+                         .arg(shownName(place.text), shownPath(place.file),
+                              QString::number(place.line),
+                              place.text.section(QLatin1Char('.'), 0, 1));
+    }
+    if (console.size() > shownMost)
+        lines << moreLine(console.size() - shownMost);
+    if (!console.isEmpty())
+        lines << translated(QT_TRANSLATE_NOOP("marvane",
+                                              "marvane: to give it a console, set console=True "
+                                              "in %1, then drop %1 onto the upper box to build "
+                                              "from it"))
+                     .arg(spec);
+    return lines;
+}
+
 QString besideScriptLines(const SourceReads &reads, const BuildPlaces &places, bool windows)
 {
     QStringList lines, datas, copies;
@@ -69,36 +103,7 @@ QString besideScriptLines(const SourceReads &reads, const BuildPlaces &places, b
                                            "own when it is started from the file manager: copy %1 "
                                            "into %2"))
                      .arg(copies.join(QLatin1String(", ")), shownPath(places.dist));
-    if (!windows)
-        return lines.join(QLatin1Char('\n'));
-
-    // Started from Explorer, a windowed executable's sys.stdin, sys.stdout and sys.stderr
-    // are None.
-    const int console = reads.console.size();
-    for (int i = 0; i < console && i < shownMost; ++i) {
-        const SourcePlace &place = reads.console[i];
-        if (place.text == QLatin1String("input()"))
-            lines << placeLine(QT_TRANSLATE_NOOP("marvane",
-                                                 "marvane: started from Explorer, the executable "
-                                                 "will stop at %1 in %2 at line %3: a windowed "
-                                                 "executable has no console, and input() fails "
-                                                 "with \"lost sys.stdin\""),
-                               place.text, place);
-        else
-            lines << placeLine(QT_TRANSLATE_NOOP("marvane",
-                                                 "marvane: started from Explorer, the executable "
-                                                 "will stop at %1 in %2 at line %3: a windowed "
-                                                 "executable has no console, and %4 is None"),
-                               shownName(place.text), place)
-                         .arg(place.text.section(QLatin1Char('.'), 0, 1));
-    }
-    if (console > shownMost)
-        lines << moreLine(console - shownMost);
-    if (console > 0)
-        lines << translated(QT_TRANSLATE_NOOP("marvane",
-                                              "marvane: to give it a console, set console=True "
-                                              "in %1, then drop %1 onto the upper box to build "
-                                              "from it"))
-                     .arg(spec);
+    if (windows)
+        lines += consoleLines(reads.console, spec);
     return lines.join(QLatin1Char('\n'));
 }
