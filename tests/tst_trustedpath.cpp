@@ -74,118 +74,97 @@ void tst_TrustedPath::initTestCase()
 #endif
 }
 
+// A row, in a folder of its own: each of `environments` is made with pyvenv.cfg and the
+// tool, by the user who runs the test; then each of `changes`, "WHAT PATH", is done:
+// "stranger" hands PATH, with all it holds, to another user; "everyone" lets everyone
+// write to it; "group" lets the user's group write to it; "link" puts in its place a link
+// to a copy of the tool that belongs to the other user. PATH holds "bin" with a tool.
+// Then the script, the environment taken (or none) and, for each environment passed over,
+// in the walk's order, "ENVIRONMENT PART WHY": the part that it failed on and "owner"
+// (someone else's) or "write" (anyone may write). `looker` is who looks: empty for the
+// test's own user, else an account that the lookup runs as.
+static void row(const char *name, const QStringList &environments, const QStringList &changes,
+                const QString &script, const QString &environment = QString(),
+                const QStringList &passedOver = QStringList(), const QString &looker = QString())
+{
+    QTest::newRow(name) << environments << changes << script << environment << passedOver << looker;
+}
+
 // Whose an environment is: another user's, or one others may write to, is passed over.
 void tst_TrustedPath::trustedEnvironment_data()
 {
-    // Each of `environments` is made with pyvenv.cfg and the tool, by the user who runs
-    // the test; then each of `changes`, "WHAT PATH", is done: "stranger" hands PATH, with
-    // all it holds, to another user; "everyone" lets everyone write to it; "group" lets
-    // the user's group write to it; "link" puts in its place a link to a copy of the tool
-    // that belongs to the other user. `looker` is who looks: empty for the test's own
-    // user, else an account that the lookup runs as. PATH holds "bin" with a tool.
     QTest::addColumn<QStringList>("environments");
     QTest::addColumn<QStringList>("changes");
-    QTest::addColumn<QString>("looker");
     QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("environment"); // the environment taken, or empty
-    // For each environment passed over, in the walk's order: "ENVIRONMENT PART WHY", the
-    // part that it failed on and "owner" (someone else's) or "write" (anyone may write).
+    QTest::addColumn<QString>("environment");
     QTest::addColumn<QStringList>("passedOver");
+    QTest::addColumn<QString>("looker");
 
     const QString envTool = environmentProgramFolder() + "/" + tool;
-    QTest::newRow("another user's .venv in a parent folder: passed over, the path's runs")
-        << QStringList{"shared/.venv"} << QStringList{"stranger shared/.venv"} << QString()
-        << "shared/proj/a.py" << QString() << QStringList{"shared/.venv shared/.venv owner"};
-    QTest::newRow("the user's own nearer: taken")
-        << QStringList{"shared/.venv", "shared/proj/.venv"} << QStringList{"stranger shared/.venv"}
-        << QString() << "shared/proj/a.py"
-        << "shared/proj/.venv" << QStringList();
-    QTest::newRow("past another user's, on to the user's own")
-        << QStringList{"own/.venv", "own/proj/.venv"} << QStringList{"stranger own/proj/.venv"}
-        << QString() << "own/proj/a.py"
-        << "own/.venv" << QStringList{"own/proj/.venv own/proj/.venv owner"};
-    QTest::newRow("another user's venv beside the user's own .venv")
-        << QStringList{"p/.venv", "p/venv"} << QStringList{"stranger p/.venv"} << QString()
-        << "p/a.py"
-        << "p/venv" << QStringList{"p/.venv p/.venv owner"};
-    QTest::newRow("another user's pyvenv.cfg")
-        << QStringList{"p/.venv"} << QStringList{"stranger p/.venv/pyvenv.cfg"} << QString()
-        << "p/a.py" << QString() << QStringList{"p/.venv p/.venv/pyvenv.cfg owner"};
-    QTest::newRow("another user's program folder")
-        << QStringList{"p/.venv"} << QStringList{"stranger p/.venv/" + environmentProgramFolder()}
-        << QString() << "p/a.py" << QString()
-        << QStringList{"p/.venv p/.venv/" + environmentProgramFolder() + " owner"};
-    QTest::newRow("another user's tool")
-        << QStringList{"p/.venv"} << QStringList{"stranger p/.venv/" + envTool} << QString()
-        << "p/a.py" << QString() << QStringList{"p/.venv p/.venv/" + envTool + " owner"};
-    QTest::newRow("the environment's folder writable by everyone")
-        << QStringList{"p/.venv"} << QStringList{"everyone p/.venv"} << QString() << "p/a.py"
-        << QString() << QStringList{"p/.venv p/.venv write"};
-    QTest::newRow("the program folder writable by everyone")
-        << QStringList{"p/.venv"} << QStringList{"everyone p/.venv/" + environmentProgramFolder()}
-        << QString() << "p/a.py" << QString()
-        << QStringList{"p/.venv p/.venv/" + environmentProgramFolder() + " write"};
-    QTest::newRow("the tool writable by everyone")
-        << QStringList{"p/.venv"} << QStringList{"everyone p/.venv/" + envTool} << QString()
-        << "p/a.py" << QString() << QStringList{"p/.venv p/.venv/" + envTool + " write"};
+    row("another user's .venv in a parent folder: passed over, the path's runs", {"shared/.venv"},
+        {"stranger shared/.venv"}, "shared/proj/a.py", QString(),
+        {"shared/.venv shared/.venv owner"});
+    row("the user's own nearer: taken", {"shared/.venv", "shared/proj/.venv"},
+        {"stranger shared/.venv"}, "shared/proj/a.py", "shared/proj/.venv");
+    row("past another user's, on to the user's own", {"own/.venv", "own/proj/.venv"},
+        {"stranger own/proj/.venv"}, "own/proj/a.py", "own/.venv",
+        {"own/proj/.venv own/proj/.venv owner"});
+    row("another user's venv beside the user's own .venv", {"p/.venv", "p/venv"},
+        {"stranger p/.venv"}, "p/a.py", "p/venv", {"p/.venv p/.venv owner"});
+    row("another user's pyvenv.cfg", {"p/.venv"}, {"stranger p/.venv/pyvenv.cfg"}, "p/a.py",
+        QString(), {"p/.venv p/.venv/pyvenv.cfg owner"});
+    row("another user's program folder", {"p/.venv"},
+        {"stranger p/.venv/" + environmentProgramFolder()}, "p/a.py", QString(),
+        {"p/.venv p/.venv/" + environmentProgramFolder() + " owner"});
+    row("another user's tool", {"p/.venv"}, {"stranger p/.venv/" + envTool}, "p/a.py", QString(),
+        {"p/.venv p/.venv/" + envTool + " owner"});
+    row("the environment's folder writable by everyone", {"p/.venv"}, {"everyone p/.venv"},
+        "p/a.py", QString(), {"p/.venv p/.venv write"});
+    row("the program folder writable by everyone", {"p/.venv"},
+        {"everyone p/.venv/" + environmentProgramFolder()}, "p/a.py", QString(),
+        {"p/.venv p/.venv/" + environmentProgramFolder() + " write"});
+    row("the tool writable by everyone", {"p/.venv"}, {"everyone p/.venv/" + envTool}, "p/a.py",
+        QString(), {"p/.venv p/.venv/" + envTool + " write"});
     // As the Public Documents, where an all-users install works: nothing is judged where
     // there is no environment, so a press there is as anywhere else.
-    QTest::newRow("below a folder that everyone may change, no environment: nothing said")
-        << QStringList() << QStringList{"everyone shared"} << QString() << "shared/proj/a.py"
-        << QString() << QStringList();
-    QTest::newRow("two passed over, in the walk's order")
-        << QStringList{"a/.venv", "a/b/.venv"}
-        << QStringList{"stranger a/.venv", "everyone a/b/.venv/" + envTool} << QString()
-        << "a/b/c/a.py" << QString()
-        << QStringList{"a/b/.venv a/b/.venv/" + envTool + " write", "a/.venv a/.venv owner"};
+    row("below a folder that everyone may change, no environment: nothing said", {},
+        {"everyone shared"}, "shared/proj/a.py");
+    row("two passed over, in the walk's order", {"a/.venv", "a/b/.venv"},
+        {"stranger a/.venv", "everyone a/b/.venv/" + envTool}, "a/b/c/a.py", QString(),
+        {"a/b/.venv a/b/.venv/" + envTool + " write", "a/.venv a/.venv owner"});
 #ifndef Q_OS_WIN
-    QTest::newRow("writable by the user's group: still the user's")
-        << QStringList{"p/.venv"} << QStringList{"group p/.venv/bin", "group p/.venv/" + envTool}
-        << QString() << "p/a.py"
-        << "p/.venv" << QStringList();
-    QTest::newRow("the tool a symbolic link to another user's file")
-        << QStringList{"p/.venv"} << QStringList{"link p/.venv/" + envTool} << QString() << "p/a.py"
-        << QString() << QStringList{"p/.venv p/.venv/" + envTool + " owner"};
+    row("writable by the user's group: still the user's", {"p/.venv"},
+        {"group p/.venv/bin", "group p/.venv/" + envTool}, "p/a.py", "p/.venv");
+    row("the tool a symbolic link to another user's file", {"p/.venv"}, {"link p/.venv/" + envTool},
+        "p/a.py", QString(), {"p/.venv p/.venv/" + envTool + " owner"});
     // Links, judged as themselves: "strangerlink PATH TARGET" is a link that the other
     // user made, "ownlink PATH TARGET" one of the user's; "open PATH" lets everyone write
     // into a folder, "sticky PATH" too, but only the owner of an entry may rename it.
     // envs/x is an environment of the user's, outside any project.
-    QTest::newRow("another user's link to the user's environment, in a sticky folder")
-        << QStringList{"envs/x"} << QStringList{"sticky shared", "strangerlink shared/.venv envs/x"}
-        << QString() << "shared/proj/a.py" << QString()
-        << QStringList{"shared/.venv shared/.venv link"};
-    QTest::newRow("the user's own link to it there: taken, run where it leads")
-        << QStringList{"envs/x"} << QStringList{"sticky shared", "ownlink shared/.venv envs/x"}
-        << QString() << "shared/proj/a.py"
-        << "shared/.venv" << QStringList();
-    QTest::newRow("another user's link as the tool")
-        << QStringList{"envs/x", "p/.venv"}
-        << QStringList{"strangerlink p/.venv/bin/" + tool + " envs/x/bin/" + tool} << QString()
-        << "p/a.py" << QString() << QStringList{"p/.venv p/.venv/bin/" + tool + " link"};
-    QTest::newRow("another user's link as the program folder")
-        << QStringList{"envs/x", "p/.venv"} << QStringList{"strangerlink p/.venv/bin envs/x/bin"}
-        << QString() << "p/a.py" << QString() << QStringList{"p/.venv p/.venv/bin link"};
-    QTest::newRow("the user's link to another user's link")
-        << QStringList{"envs/x"}
-        << QStringList{"strangerlink envs/y envs/x", "ownlink p/.venv envs/y"} << QString()
-        << "p/a.py" << QString() << QStringList{"p/.venv envs/y link"};
-    QTest::newRow("a folder on the way writable by everyone, not sticky")
-        << QStringList{"open/p/.venv"} << QStringList{"open open"} << QString() << "open/p/a.py"
-        << QString() << QStringList{"open/p/.venv open way"};
-    QTest::newRow("the same folder sticky, with the user's own entries: taken")
-        << QStringList{"open/p/.venv"} << QStringList{"sticky open"} << QString() << "open/p/a.py"
-        << "open/p/.venv" << QStringList();
-    QTest::newRow("the user's link leading through a folder writable by everyone")
-        << QStringList{"open/x"} << QStringList{"open open", "ownlink p/.venv open/x"} << QString()
-        << "p/a.py" << QString() << QStringList{"p/.venv open way"};
+    row("another user's link to the user's environment, in a sticky folder", {"envs/x"},
+        {"sticky shared", "strangerlink shared/.venv envs/x"}, "shared/proj/a.py", QString(),
+        {"shared/.venv shared/.venv link"});
+    row("the user's own link to it there: taken, run where it leads", {"envs/x"},
+        {"sticky shared", "ownlink shared/.venv envs/x"}, "shared/proj/a.py", "shared/.venv");
+    row("another user's link as the tool", {"envs/x", "p/.venv"},
+        {"strangerlink p/.venv/bin/" + tool + " envs/x/bin/" + tool}, "p/a.py", QString(),
+        {"p/.venv p/.venv/bin/" + tool + " link"});
+    row("another user's link as the program folder", {"envs/x", "p/.venv"},
+        {"strangerlink p/.venv/bin envs/x/bin"}, "p/a.py", QString(), {"p/.venv p/.venv/bin link"});
+    row("the user's link to another user's link", {"envs/x"},
+        {"strangerlink envs/y envs/x", "ownlink p/.venv envs/y"}, "p/a.py", QString(),
+        {"p/.venv envs/y link"});
+    row("a folder on the way writable by everyone, not sticky", {"open/p/.venv"}, {"open open"},
+        "open/p/a.py", QString(), {"open/p/.venv open way"});
+    row("the same folder sticky, with the user's own entries: taken", {"open/p/.venv"},
+        {"sticky open"}, "open/p/a.py", "open/p/.venv");
+    row("the user's link leading through a folder writable by everyone", {"open/x"},
+        {"open open", "ownlink p/.venv open/x"}, "p/a.py", QString(), {"p/.venv open way"});
     // The test runs as root: these look as a user who is not.
-    QTest::newRow("root's environment, for another user: the system's, taken")
-        << QStringList{"p/.venv"} << QStringList() << "nobody"
-        << "p/a.py"
-        << "p/.venv" << QStringList();
-    QTest::newRow("another user's, for a user who is not root either")
-        << QStringList{"p/.venv"} << QStringList{"stranger p/.venv"} << "nobody"
-        << "p/a.py" << QString() << QStringList{"p/.venv p/.venv owner"};
+    row("root's environment, for another user: the system's, taken", {"p/.venv"}, {}, "p/a.py",
+        "p/.venv", {}, "nobody");
+    row("another user's, for a user who is not root either", {"p/.venv"}, {"stranger p/.venv"},
+        "p/a.py", QString(), {"p/.venv p/.venv owner"}, "nobody");
 #endif
 }
 
