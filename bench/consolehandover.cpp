@@ -4,6 +4,7 @@
 //   started bare in a console window of its own, as the program started it before it
 //   had the copy. Writes per round "ours floor" in ns, from the press (or start) to the
 //   tool's end, to the file OUT.
+#include "firstrun/firstrun.h"
 #include "run/consolehost.h"
 #include "window/window.h"
 
@@ -20,7 +21,7 @@
 int main(int argc, char *argv[])
 {
     if (isConsoleHost(argc, argv))
-        return consoleHostMain(argc, argv);
+        return consoleHostMain(argc, argv, afterRunLines);
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const QString tool = arguments.value(1);

@@ -4,6 +4,7 @@
 //   wait:       one click on a tool that sleeps; prints the CPU ms (user + system)
 //               that this process spent in it. `wait caret`: with the focus left in
 //               the script box.
+#include "firstrun/firstrun.h"
 #include "run/terminalhost.h"
 #include "window/window.h"
 
@@ -35,7 +36,7 @@ int main(int argc, char *argv[])
 {
     // Without a terminal, a press runs the tool in a terminal window through this copy.
     if (isTerminalHost(argc, argv))
-        return terminalHostMain(argc, argv);
+        return terminalHostMain(argc, argv, afterRunLines);
     QApplication app(argc, argv);
     WinDow window;
     // Eight folders deep: a press walks them all for the script's environment.

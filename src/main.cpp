@@ -1,3 +1,4 @@
+#include "firstrun/firstrun.h"
 #include "language/language.h"
 #include "run/consolehost.h"
 #include "run/sessionbus.h"
@@ -24,12 +25,12 @@ int main(int argc, char *argv[])
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     // The copy of ourselves that runs the tool in a console window of its own.
     if (isConsoleHost(argc, argv))
-        return consoleHostMain(argc, argv);
+        return consoleHostMain(argc, argv, afterRunLines);
 #else
     useUtf8ForTheCLocale();
     // The copy of ourselves that runs the tool in a terminal window of its own.
     if (isTerminalHost(argc, argv))
-        return terminalHostMain(argc, argv);
+        return terminalHostMain(argc, argv, afterRunLines);
 #endif
     avoidSilentSessionBus();
     QApplication app(argc, argv);

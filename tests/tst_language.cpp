@@ -12,7 +12,7 @@
 #include "run/consolehost.h"
 #else
 #include "language/localeencoding.h"
-#include "run/terminalhost.h"
+#include "run/terminalwindow.h"
 #endif
 
 #include <QDir>
@@ -303,7 +303,10 @@ void tst_Language::console()
     host.setStandardInputFile(QProcess::nullDevice());
     host.setStandardOutputFile(QProcess::nullDevice());
     host.setStandardErrorFile(QProcess::nullDevice());
-    host.setArguments(consoleHostRun(RECORDER_PATH, {"a.py"}));
+    ToolRun run;
+    run.program = RECORDER_PATH;
+    run.arguments = QStringList{"a.py"};
+    host.setArguments(consoleHostArguments(run));
     host.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
         args->flags &= ~CREATE_NO_WINDOW;
         args->flags |= CREATE_NEW_CONSOLE;
@@ -362,8 +365,10 @@ void tst_Language::terminalWindow()
     qputenv("PATH", QFile::encodeName(dir.path()) + ":/usr/bin:/bin");
     qputenv("TERMINAL", "xterm");
     qputenv("RECORDER_EXIT", "1");
+    ToolRun run;
+    run.program = RECORDER_PATH;
     QString why;
-    const bool ran = runInTerminalWindow(RECORDER_PATH, {}, QString(), QString(), &why);
+    const bool ran = runInTerminalWindow(run, &why);
     qputenv("PATH", path);
     qunsetenv("TERMINAL");
     qunsetenv("RECORDER_EXIT");

@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #ifdef Q_OS_WIN
+#include "firstrun/firstrun.h"
 #include "run/consolehost.h"
 
 #include <functional>
@@ -1283,7 +1284,7 @@ void tst_Pack::duringRun()
 int main(int argc, char *argv[])
 {
     if (isConsoleHost(argc, argv))
-        return consoleHostMain(argc, argv);
+        return consoleHostMain(argc, argv, afterRunLines);
     QApplication app(argc, argv);
     tst_Pack test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -3,8 +3,9 @@
 // hand-over to the terminal's host, as another local user would meddle with it.
 #include "files.h"
 #include "lacks.h"
+#include "run/handover.h"
 #include "run/terminalchoice.h"
-#include "run/terminalhost.h"
+#include "run/terminalwindow.h"
 #include "stranger.h"
 
 #include <QDir>
@@ -154,24 +155,11 @@ void tst_Terminal::terminalCommand()
 // in `record`.
 static QByteArray runMessage(const QString &record)
 {
-    const QList<QByteArray> fields{"run",
-                                   "",
-                                   "",
-                                   RECORDER_PATH,
-                                   "/",
-                                   "0",
-                                   "RECORDER_OUT=" + QFile::encodeName(record),
-                                   "PATH=/usr/bin:/bin"};
-    QByteArray message;
-    const auto add = [&](quint32 value) {
-        message.append(reinterpret_cast<const char *>(&value), sizeof value);
-    };
-    add(quint32(fields.size()));
-    for (const QByteArray &field : fields) {
-        add(quint32(field.size()));
-        message += field;
-    }
-    return message;
+    ToolRun run;
+    run.program = RECORDER_PATH;
+    run.working = "/";
+    run.environment = {"RECORDER_OUT=" + QFile::encodeName(record), "PATH=/usr/bin:/bin"};
+    return handOverMessage(run);
 }
 
 // A window's side of the hand-over, in a process of its own: it listens at `path` (made at
@@ -413,8 +401,10 @@ void tst_Terminal::lateHost()
     qputenv("TMPDIR", QFile::encodeName(dir.filePath("shared")));
     qputenv("RECORDER_OUT", QFile::encodeName(dir.filePath("record")));
 
+    ToolRun run;
+    run.program = RECORDER_PATH;
     QString why;
-    const bool ran = runInTerminalWindow(RECORDER_PATH, {}, QString(), QString(), &why);
+    const bool ran = runInTerminalWindow(run, &why);
     QFile given(arguments);
     QVERIFY(given.open(QIODevice::ReadOnly));
     const QString path = QString::fromUtf8(given.readAll()).trimmed().section('\n', -1);

@@ -1,30 +1,17 @@
+#include "environments/account.h"
 #include "environments/trustwalk.h"
 #include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// Each lookup reads the account database: once an account for a press is plenty.
-static QString accountName(uid_t uid)
-{
-    static QHash<uid_t, QString> known;
-    const auto found = known.constFind(uid);
-    if (found != known.constEnd())
-        return *found;
-    const passwd *account = getpwuid(uid);
-    return known[uid] = account ? QFile::decodeName(account->pw_name)
-                                : QLatin1String("uid ") + QString::number(uid);
-}
 
 static bool usersOrSystems(uid_t uid)
 {

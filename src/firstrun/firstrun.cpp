@@ -254,37 +254,22 @@ QString firstRunLines(const FirstRunCheck &check)
     return lines.join(QLatin1Char('\n'));
 }
 
-// Each field as its length, a colon and itself: a path may hold any other character.
-QString encodeCheck(const FirstRunCheck &check)
+QStringList checkFields(const FirstRunCheck &check)
 {
-    QString text;
-    const QStringList fields = QStringList{check.list,
-                                           check.tool,
-                                           check.environment.folder,
-                                           check.environment.kind->id(),
-                                           check.environment.project,
-                                           QString::number(check.started),
-                                           check.spec,
-                                           check.working,
-                                           check.dist} +
-                               check.scripts;
-    for (const QString &field : fields)
-        text += QString::number(field.size()) + QLatin1Char(':') + field;
-    return text;
+    return QStringList{check.list,
+                       check.tool,
+                       check.environment.folder,
+                       check.environment.kind->id(),
+                       check.environment.project,
+                       QString::number(check.started),
+                       check.spec,
+                       check.working,
+                       check.dist} +
+           check.scripts;
 }
 
-FirstRunCheck decodeCheck(const QString &text)
+FirstRunCheck checkOfFields(const QStringList &fields)
 {
-    QStringList fields;
-    for (int at = 0; at < text.size();) {
-        const int colon = text.indexOf(QLatin1Char(':'), at);
-        bool number = false;
-        const int size = colon < 0 ? -1 : text.mid(at, colon - at).toInt(&number);
-        if (!number || size < 0 || size > text.size() - colon - 1)
-            return FirstRunCheck();
-        fields << text.mid(colon + 1, size);
-        at = colon + 1 + size;
-    }
     if (fields.size() < 9)
         return FirstRunCheck();
     FirstRunCheck check;
@@ -300,4 +285,9 @@ FirstRunCheck decodeCheck(const QString &text)
     check.dist = fields[8];
     check.scripts = fields.mid(9);
     return check;
+}
+
+QString afterRunLines(const QStringList &check)
+{
+    return firstRunLines(checkOfFields(check));
 }

@@ -40,9 +40,11 @@ bool isSpecFile(const QString &path);
 QString firstRunLines(const FirstRunCheck &check);
 QString missingModulesLines(const QList<MissingModule> &modules, const ToolOrigin &origin);
 
-// The check as one piece of text and back, for a host that runs the tool.
-QString encodeCheck(const FirstRunCheck &check);
-FirstRunCheck decodeCheck(const QString &text);
+// The check as the run carries it to where the tool runs (ToolRun::check), and back.
+QStringList checkFields(const FirstRunCheck &check);
+FirstRunCheck checkOfFields(const QStringList &fields);
+// firstRunLines of the check that the run carried: the run session's AfterRun.
+QString afterRunLines(const QStringList &check);
 
 // The list's bytes, when it is a file of at most 1 MiB; false otherwise, at once,
 // whatever lies there (a folder, a FIFO, another user's link).

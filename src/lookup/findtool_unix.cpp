@@ -1,4 +1,4 @@
-#include "lookup/accounthome.h"
+#include "environments/account.h"
 #include "lookup/findtool.h"
 
 #include <QDir>

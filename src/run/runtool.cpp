@@ -4,17 +4,45 @@
 #include <QEventLoop>
 #include <QProcess>
 
-bool runToolOnOwnStreams(const QString &program, const QStringList &arguments)
+namespace {
+// The program's own terminal or console: the tool writes into it too, and it stays.
+class OwnStreams : public RunPlace
 {
-    QProcess tool;
-    tool.setProgram(program);
-    tool.setArguments(arguments);
-    tool.setProcessChannelMode(QProcess::ForwardedChannels);
-    tool.setInputChannelMode(QProcess::ForwardedInputChannel);
-    tool.start();
-    waitWhileAnswering(tool);
-    return tool.error() == QProcess::UnknownError && tool.exitStatus() == QProcess::NormalExit &&
-           tool.exitCode() == 0;
+public:
+    void write(const QString &line) override { writeOwnLine(line); }
+    bool ownWindow() const override { return false; }
+    void waitForEnter() override {}
+    ToolEnd runTool(const ToolRun &run) override
+    {
+        QProcess tool;
+        tool.setProgram(run.program);
+        tool.setArguments(run.arguments);
+        tool.setWorkingDirectory(run.working);
+        tool.setProcessChannelMode(QProcess::ForwardedChannels);
+        tool.setInputChannelMode(QProcess::ForwardedInputChannel);
+        tool.start();
+        waitWhileAnswering(tool);
+        ToolEnd end;
+        end.succeeded = tool.error() == QProcess::UnknownError &&
+                        tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        return end;
+    }
+};
+} // namespace
+
+void runOnOwnStreams(const ToolRun &run, AfterRun after, const QString &why)
+{
+    OwnStreams place;
+    if (!why.isEmpty())
+        place.write(why);
+    runSession(place, run, after);
+}
+
+void tellTerminal(const QString &line)
+{
+    ToolRun say;
+    say.notices << line;
+    runTool(say, nullptr);
 }
 
 void waitWhileAnswering(QProcess &process)

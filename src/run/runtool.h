@@ -1,30 +1,30 @@
 #ifndef RUN_RUNTOOL_H
 #define RUN_RUNTOOL_H
 
-#include "firstrun/firstrun.h"
+#include "run/runsession.h"
+#include "run/toolrun.h"
 
 #include <QProcess>
 #include <QString>
-#include <QStringList>
 
 // Runs the tool where the user sees its output, and returns when it has ended: on the
 // program's own terminal or console; started from Explorer or a Linux menu, in a
-// console or terminal window of its own that stays open when the tool fails (see
-// consolehost.h, terminalhost.h). A notice is written there first. When the tool has
-// succeeded, what the executable will lack (firstRunLines) follows its output. A window
-// that shows a notice or such lines stays open until Enter, so that they can be read.
-void runTool(const QString &program, const QStringList &arguments,
-             const QString &notice = QString(), const FirstRunCheck &check = FirstRunCheck());
+// console or terminal window of its own (see consolehost.h, terminalwindow.h), whose
+// host carries out the session (runsession.h) with `after` too.
+void runTool(const ToolRun &run, AfterRun after);
 
 // Writes a line where the user looks: on the program's standard error, started from a
 // terminal or a console; started from Explorer or a Linux menu, in a window of its own
 // that Enter closes.
 void tellTerminal(const QString &line);
 
-// Runs the tool on the program's own standard streams and waits for it: what runTool
-// does wherever the program has somewhere to write. True when it succeeded.
-// The event loop runs meanwhile (waitWhileAnswering).
-bool runToolOnOwnStreams(const QString &program, const QStringList &arguments);
+// The session on the program's own streams, after `why` (the line that says why no
+// window of its own shows it, if any): what runTool does wherever the program has
+// somewhere to write. The event loop runs meanwhile (waitWhileAnswering).
+void runOnOwnStreams(const ToolRun &run, AfterRun after, const QString &why = QString());
+
+// Writes a line on the program's own terminal or console: a platform's part.
+void writeOwnLine(const QString &line);
 
 // Waits for `process` to end, or to fail to start, with the event loop running: the
 // window redraws and answers the desktop meanwhile (see runhold.h for its input). Woken

@@ -1,45 +1,25 @@
 #include "language/localeencoding.h"
 #include "run/runtool.h"
-#include "run/terminalhost.h"
+#include "run/terminalwindow.h"
 
 #include <cstdio>
 
-static void writeLine(const QString &line)
+void writeOwnLine(const QString &line)
 {
     std::fprintf(stderr, "%s\n", localeEncoded(line).constData());
     std::fflush(stderr);
 }
 
-void runTool(const QString &program, const QStringList &arguments, const QString &notice,
-             const FirstRunCheck &check)
+void runTool(const ToolRun &run, AfterRun after)
 {
     // Started from a menu, nobody would see the tool's output: a terminal window shows it.
     QString why;
-    if (!hasControllingTerminal() &&
-        runInTerminalWindow(program, arguments, notice, encodeCheck(check), &why))
+    if (!hasControllingTerminal() && runInTerminalWindow(run, &why))
         return;
-    if (!why.isEmpty())
-        writeLine(why);
-    if (!notice.isEmpty())
-        writeLine(notice);
-    if (!runToolOnOwnStreams(program, arguments))
-        return;
-    const QString lines = firstRunLines(check);
-    if (!lines.isEmpty())
-        writeLine(lines);
+    runOnOwnStreams(run, after, why);
 }
 
 bool waitForEnd(QProcess &process, int timeout)
 {
     return process.waitForFinished(timeout);
-}
-
-void tellTerminal(const QString &line)
-{
-    QString why;
-    if (!hasControllingTerminal() && sayInTerminalWindow(line, &why))
-        return;
-    if (!why.isEmpty())
-        writeLine(why);
-    writeLine(line);
 }

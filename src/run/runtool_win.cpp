@@ -31,12 +31,12 @@ static bool haveConsole()
     return false;
 }
 
-// Runs a copy of the program that owns a new console window, and waits for it.
-static void runConsoleHost(const QStringList &arguments)
+// Runs a copy of the program that owns a new console window for `run`, and waits for it.
+static void runConsoleHost(const ToolRun &run)
 {
     QProcess host;
     host.setProgram(QCoreApplication::applicationFilePath());
-    host.setArguments(arguments);
+    host.setArguments(consoleHostArguments(run));
     // The copy writes to its console, not to us: no pipes, whose readers Qt would serve
     // from threads of a pool while the copy runs.
     host.setStandardInputFile(QProcess::nullDevice());
@@ -60,14 +60,16 @@ bool waitForEnd(QProcess &process, int timeout)
     return process.waitForFinished(timeout);
 }
 
-void tellTerminal(const QString &line)
+void writeOwnLine(const QString &line)
 {
     HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
     if (!handle || handle == INVALID_HANDLE_VALUE) {
         // A GUI program started from a console gets no handles of it: attach to it.
         // Started from Explorer, the line gets a console window of its own.
         if (!GetConsoleWindow() && !AttachConsole(ATTACH_PARENT_PROCESS)) {
-            runConsoleHost(consoleHostSay(line));
+            ToolRun say;
+            say.notices << line;
+            runConsoleHost(say);
             return;
         }
         useConsoleStreams();
@@ -85,18 +87,11 @@ void tellTerminal(const QString &line)
     }
 }
 
-void runTool(const QString &program, const QStringList &arguments, const QString &notice,
-             const FirstRunCheck &check)
+void runTool(const ToolRun &run, AfterRun after)
 {
-    if (haveConsole()) {
-        if (!notice.isEmpty())
-            tellTerminal(notice);
-        if (!runToolOnOwnStreams(program, arguments))
-            return;
-        const QString lines = firstRunLines(check);
-        if (!lines.isEmpty())
-            tellTerminal(lines);
-    } else {
-        runConsoleHost(consoleHostRun(program, arguments, notice, encodeCheck(check)));
-    }
+    // A line alone goes where writeOwnLine finds a place for it.
+    if (run.program.isEmpty() || haveConsole())
+        runOnOwnStreams(run, after);
+    else
+        runConsoleHost(run);
 }

@@ -1,5 +1,5 @@
 #include "window/desktopfolder.h"
-#include "lookup/accounthome.h"
+#include "environments/account.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -68,3 +68,14 @@ RunRequest planRun(const PressInput &input)
     planTool(input, request);
     return request;
 }
+
+ToolRun toolRun(const RunRequest &request)
+{
+    ToolRun run;
+    run.program = request.program;
+    run.arguments = request.arguments;
+    run.working = request.working;
+    run.notices = request.notices;
+    run.check = checkFields(request.check);
+    return run;
+}

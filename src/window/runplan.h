@@ -3,6 +3,7 @@
 
 #include "firstrun/firstrun.h"
 #include "lookup/findtool.h"
+#include "run/toolrun.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,5 +41,9 @@ struct RunRequest
 QStringList toolScripts(const PressInput &input);
 
 RunRequest planRun(const PressInput &input);
+
+// The run of a request that runs the tool, as the run part carries it out; its check
+// goes as checkFields, for afterRunLines.
+ToolRun toolRun(const RunRequest &request);
 
 #endif

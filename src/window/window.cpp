@@ -1,4 +1,5 @@
 #include "window/window.h"
+#include "firstrun/firstrun.h"
 #include "lookup/findtool.h"
 #include "run/runtool.h"
 #include "run/toolfolders.h"
@@ -170,8 +171,7 @@ void WinDow::anniu_cao()
         tellTerminal(request.refusal);
         return;
     }
-    runTool(request.program, request.arguments, request.notices.join(QLatin1Char('\n')),
-            request.check);
+    runTool(toolRun(request), afterRunLines);
 }
 
 void WinDow::qingchu_cao()

@@ -1,4 +1,4 @@
-#include "lookup/accounthome.h"
+#include "environments/account.h"
 
 // Windows always sets UserProfile.
 QString accountHome()

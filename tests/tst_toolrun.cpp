@@ -1,0 +1,191 @@
+// A run as it is handed to a terminal's or console's host: encoded, carried the way the
+// platform carries it (the host's command line; on Linux the socket too), and decoded
+// whole, whatever its names hold.
+#include "run/toolrun.h"
+#ifndef Q_OS_WIN
+#include "run/handover.h"
+#endif
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifndef Q_OS_WIN
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#endif
+
+Q_DECLARE_METATYPE(ToolRun)
+
+class tst_ToolRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void decodeRefuses_data();
+    void decodeRefuses();
+};
+
+static ToolRun toolRun(const QString &program, const QStringList &arguments,
+                       const QString &working = "/w")
+{
+    ToolRun run;
+    run.program = program;
+    run.arguments = arguments;
+    run.working = working;
+    return run;
+}
+
+void tst_ToolRun::roundTrip_data()
+{
+    QTest::addColumn<ToolRun>("run");
+
+    QTest::newRow("a script") << toolRun("/usr/bin/pyinstaller", {"-F", "-w", "/p/a.py"});
+    QTest::newRow("nothing at all") << ToolRun();
+    QTest::newRow("empty arguments and notices") << [] {
+        ToolRun run = toolRun(QString(), {"", "", ""}, QString());
+        run.notices = QStringList{"", ""};
+        run.check = QStringList{""};
+        return run;
+    }();
+    // Names that look like the encoding's own lengths and colons, and what a shell or
+    // Windows' command line would read.
+    QTest::newRow("odd names") << toolRun("C:\\Program Files\\py\\pyinstaller.exe",
+                                          {"12:34", "3:", ":", "0:", "a\"b", "\\\"", "trailing\\",
+                                           "$(rm -rf ~)", "%PATH%", "^&|<>", "  spaced  ", "-"},
+                                          "/tmp/1:2/\" \\");
+    QTest::newRow("control characters") << [] {
+        ToolRun run = toolRun("/p/\x1b[31mred", {"line\nbreak", "tab\there", "cr\rlf", "\x7f\x01"});
+        run.notices = QStringList{"marvane: passed over /p/\x1b]0;title\x07", "two\nlines"};
+        run.check = QStringList{"/p/build/a/warn-a.txt", QString::fromUtf8("\xc2\x85\xe2\x80\xae")};
+        return run;
+    }();
+    QTest::newRow("non-ASCII") << [] {
+        ToolRun run =
+            toolRun(QString::fromUtf8("/home/张三/.venv/bin/pyinstaller"),
+                    {QString::fromUtf8("/home/张三/桌面/脚本.py"), QString::fromUtf8("café 🐍.py")},
+                    QString::fromUtf8("/home/张三/项目"));
+        run.notices = QStringList{QString::fromUtf8("marvane: 跳过了环境 /home/张三/.venv")};
+        return run;
+    }();
+    QTest::newRow("many arguments") << [] {
+        QStringList arguments;
+        for (int i = 0; i < 500; ++i)
+            arguments << QString("/p/script %1.py").arg(i);
+        return toolRun("/usr/bin/pyinstaller", arguments);
+    }();
+    QTest::newRow("an environment") << [] {
+        ToolRun run = toolRun("/usr/bin/pyinstaller", {"/p/a.py"});
+        // As the program got it: bytes of any encoding, values with "=", an empty one.
+        run.environment = {"PATH=/usr/bin:/bin", "LANG=zh_CN.GB18030", "EMPTY=",     "A=b=c",
+                           "LATIN=caf\xe9",      "BAD=\xff\xfe\x80",   "ZH=\xd5\xd2"};
+        return run;
+    }();
+    QTest::newRow("a check") << [] {
+        ToolRun run = toolRun("/usr/bin/pyinstaller", {"/p/a.py"});
+        run.check = QStringList{"/w/build/a/warn-a.txt",
+                                "/usr/bin/pyinstaller",
+                                "",
+                                "none",
+                                "",
+                                "1767225600000",
+                                "/w/a.spec",
+                                "/w",
+                                "/w/dist",
+                                "/p/a.py"};
+        return run;
+    }();
+}
+
+// Each run comes back as it went, from its text, from the host's command line, and on
+// Linux from the socket.
+void tst_ToolRun::roundTrip()
+{
+    QFETCH(ToolRun, run);
+    const QString text = encodeToolRun(run);
+    const auto compare = [&run](const ToolRun &decoded) {
+        QCOMPARE(decoded.program, run.program);
+        QCOMPARE(decoded.arguments, run.arguments);
+        QCOMPARE(decoded.working, run.working);
+        QCOMPARE(decoded.notices, run.notices);
+        QCOMPARE(decoded.check, run.check);
+        QCOMPARE(decoded.environment, run.environment);
+        QVERIFY(decoded == run);
+    };
+    ToolRun decoded;
+    QVERIFY(decodeToolRun(text, &decoded));
+    compare(decoded);
+    if (QTest::currentTestFailed())
+        return;
+
+    // As one argument of a command line: Windows' quoting of quotes, backslashes and
+    // spaces, read back as the recorder got it.
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QFile sleep(out.filePath("sleep-ms"));
+    QVERIFY(sleep.open(QIODevice::WriteOnly) && sleep.write("0") == 1);
+    sleep.close();
+    QProcess recorder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("RECORDER_OUT", out.path());
+    recorder.setProcessEnvironment(environment);
+    recorder.start(RECORDER_PATH, {text});
+    QVERIFY(recorder.waitForFinished(20000));
+    QFile args(out.filePath("args"));
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    const QByteArray given = args.readAll();
+    QVERIFY(given.endsWith('\0'));
+    ToolRun carried;
+    QVERIFY(decodeToolRun(QString::fromUtf8(given.chopped(1)), &carried));
+    compare(carried);
+    if (QTest::currentTestFailed())
+        return;
+
+#ifndef Q_OS_WIN
+    int ends[2];
+    QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    std::thread sender([&] {
+        sendRun(ends[0], run);
+        close(ends[0]);
+    });
+    ToolRun received;
+    const bool whole = receiveRun(ends[1], &received);
+    sender.join();
+    close(ends[1]);
+    QVERIFY(whole);
+    compare(received);
+#endif
+}
+
+void tst_ToolRun::decodeRefuses_data()
+{
+    QTest::addColumn<QString>("text");
+
+    // "4:/p/t" and then the rest: the program's field first.
+    const QString whole = encodeToolRun(toolRun("/p/t", {"a"}));
+    const QString rest = whole.mid(6);
+    QTest::newRow("empty") << QString();
+    QTest::newRow("cut short") << whole.chopped(1);
+    QTest::newRow("more after it") << whole + "0:";
+    QTest::newRow("a length past the end") << "99:/p/t" + rest;
+    QTest::newRow("a signed length") << "+4:/p/t" + rest;
+    QTest::newRow("no length") << ":/p/t" + rest;
+    QTest::newRow("a count past the end") << QString("4:/p/t2:/w4:9999");
+    QTest::newRow("an environment beyond bytes")
+        << QString("0:0:1:01:01:01:1") + QString::fromUtf8("2:张=");
+}
+
+// What is not a whole run, as a message cut short or garbled would be, decodes to nothing.
+void tst_ToolRun::decodeRefuses()
+{
+    QFETCH(QString, text);
+    ToolRun run = toolRun("untouched", {});
+    QVERIFY(!decodeToolRun(text, &run));
+    QCOMPARE(run.program, QString("untouched"));
+}
+
+QTEST_GUILESS_MAIN(tst_ToolRun)
+#include "tst_toolrun.moc"
