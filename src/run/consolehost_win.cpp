@@ -88,12 +88,7 @@ public:
     ToolEnd runTool(const ToolRun &run) override
     {
         QProcess tool;
-        tool.setProgram(run.program);
-        tool.setArguments(run.arguments);
-        tool.setWorkingDirectory(run.working);
-        tool.setProcessChannelMode(QProcess::ForwardedChannels);
-        tool.setInputChannelMode(QProcess::ForwardedInputChannel);
-        tool.start();
+        startTool(tool, run);
         ToolEnd end;
         if (!tool.waitForStarted(-1)) {
             end.failure =

@@ -205,35 +205,32 @@ int connectToWindow(const QByteArray &path, QString *why)
     return connectInFolder(folder, path.mid(slash + 1), why);
 }
 
-// The run, as bytes of its own on the socket.
-static bool writeAll(int fd, const void *data, size_t size)
+// Moves `size` bytes by `step` (a send or a read from where it got to), however many
+// calls it takes: false when the other end is gone.
+template <typename Step> static bool inFull(size_t size, Step step)
 {
-    auto bytes = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t done = send(fd, bytes, size, MSG_NOSIGNAL);
-        if (done < 0 && errno == EINTR)
+    for (size_t done = 0; done < size;) {
+        const ssize_t moved = step(done);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (done <= 0)
+        if (moved <= 0)
             return false;
-        bytes += done;
-        size -= size_t(done);
+        done += size_t(moved);
     }
     return true;
 }
 
+static bool writeAll(int fd, const void *data, size_t size)
+{
+    const auto bytes = static_cast<const char *>(data);
+    return inFull(size,
+                  [&](size_t done) { return send(fd, bytes + done, size - done, MSG_NOSIGNAL); });
+}
+
 static bool readAll(int fd, void *data, size_t size)
 {
-    auto bytes = static_cast<char *>(data);
-    while (size > 0) {
-        const ssize_t done = read(fd, bytes, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        bytes += done;
-        size -= size_t(done);
-    }
-    return true;
+    const auto bytes = static_cast<char *>(data);
+    return inFull(size, [&](size_t done) { return read(fd, bytes + done, size - done); });
 }
 
 QByteArray handOverMessage(const ToolRun &run)

@@ -15,12 +15,7 @@ public:
     ToolEnd runTool(const ToolRun &run) override
     {
         QProcess tool;
-        tool.setProgram(run.program);
-        tool.setArguments(run.arguments);
-        tool.setWorkingDirectory(run.working);
-        tool.setProcessChannelMode(QProcess::ForwardedChannels);
-        tool.setInputChannelMode(QProcess::ForwardedInputChannel);
-        tool.start();
+        startTool(tool, run);
         waitWhileAnswering(tool);
         ToolEnd end;
         end.succeeded = tool.error() == QProcess::UnknownError &&
@@ -29,6 +24,16 @@ public:
     }
 };
 } // namespace
+
+void startTool(QProcess &tool, const ToolRun &run)
+{
+    tool.setProgram(run.program);
+    tool.setArguments(run.arguments);
+    tool.setWorkingDirectory(run.working);
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.setInputChannelMode(QProcess::ForwardedInputChannel);
+    tool.start();
+}
 
 void runOnOwnStreams(const ToolRun &run, AfterRun after, const QString &why)
 {

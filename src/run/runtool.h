@@ -23,6 +23,9 @@ void tellTerminal(const QString &line);
 // somewhere to write. The event loop runs meanwhile (waitWhileAnswering).
 void runOnOwnStreams(const ToolRun &run, AfterRun after, const QString &why = QString());
 
+// Starts the tool of `run` in `tool`, on this process's standard streams.
+void startTool(QProcess &tool, const ToolRun &run);
+
 // Writes a line on the program's own terminal or console: a platform's part.
 void writeOwnLine(const QString &line);
 
