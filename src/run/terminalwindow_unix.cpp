@@ -168,8 +168,9 @@ bool runInTerminalWindow(const ToolRun &run, QString *why)
     ToolRun sent = run;
     if (sent.working.isEmpty())
         sent.working = QDir::currentPath();
-    for (char **variable = environ; *variable; ++variable)
-        sent.environment << QByteArray(*variable);
+    if (sent.environment.isEmpty())
+        for (char **variable = environ; *variable; ++variable)
+            sent.environment << QByteArray(*variable);
     handTo(connection, sent);
     return true;
 }
