@@ -7,6 +7,7 @@
 // folder; nothing for a string naming nothing, a source, bytes, a module that does not
 // parse, the environment's, another user's module, what the executable carries; the
 // console only for Windows, and not when the executable has one.
+#include "environments/environmentkind.h"
 #include "files.h"
 #include "firstrun/besidescript.h"
 #include "firstrun/firstrun.h"
@@ -45,6 +46,8 @@ private slots:
     void badList();
     void besideScript_data();
     void besideScript();
+    void carried_data();
+    void carried();
 
 private:
     QString path(const QString &relative) const { return QDir(root.path()).filePath(relative); }
@@ -773,6 +776,38 @@ void tst_FirstRun::besideScript()
     }
     const QString said = besideScriptLines(reads, {work + "/app.spec", work + "/dist"}, windows);
     QCOMPARE(said.isEmpty() ? QStringList() : said.split('\n'), lines);
+}
+
+void tst_FirstRun::carried_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const EnvironmentKind *kind : environmentKinds())
+        QTest::addRow("%s", qPrintable(kind->id())) << kind->id();
+}
+
+// The check as the run carries it to where the tool runs (checkFields) comes back whole
+// there, its environment's kind too, whatever its names hold.
+void tst_FirstRun::carried()
+{
+    QFETCH(QString, kind);
+    ScriptEnvironment environment;
+    environment.folder = path("p/.venv:1");
+    environment.kind = environmentKind(kind);
+    environment.project = path("p");
+    const FirstRunCheck check =
+        firstRunCheck({path(folder + "/app 1.py"), "b:2.py"}, path("p/.venv:1/bin/tool"),
+                      environment, path("Desktop/dist"));
+    const FirstRunCheck back = checkOfFields(checkFields(check));
+    QCOMPARE(back.list, check.list);
+    QCOMPARE(back.scripts, check.scripts);
+    QCOMPARE(back.tool, check.tool);
+    QCOMPARE(back.environment.folder, check.environment.folder);
+    QCOMPARE(back.environment.kind, check.environment.kind);
+    QCOMPARE(back.environment.project, check.environment.project);
+    QCOMPARE(back.started, check.started);
+    QCOMPARE(back.spec, check.spec);
+    QCOMPARE(back.working, check.working);
+    QCOMPARE(back.dist, check.dist);
 }
 
 QTEST_GUILESS_MAIN(tst_FirstRun)
