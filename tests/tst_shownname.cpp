@@ -1,6 +1,6 @@
 // How a name stands in a line that the program writes: as it is, but that nothing in it
 // can act on the terminal or console.
-#include "run/shownname.h"
+#include "language/shownname.h"
 
 #include <QtTest>
 

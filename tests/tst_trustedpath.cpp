@@ -5,8 +5,8 @@
 #include "environments/trustedpath.h"
 #include "files.h"
 #include "lacks.h"
+#include "language/shownname.h"
 #include "lookup/findtool.h"
-#include "run/shownname.h"
 #include "stranger.h"
 #include "toolstandin.h"
 

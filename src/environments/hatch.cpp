@@ -1,7 +1,7 @@
 #include "environments/environmentkind.h"
 #include "environments/environmentpaths.h"
 #include "environments/tomlfile.h"
-#include "run/shownname.h"
+#include "language/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "environments/environmentlayout.h"
 #include "environments/environmentpaths.h"
 #include "environments/smallfile.h"
-#include "run/shownname.h"
+#include "language/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "environments/refusalline.h"
-#include "run/shownname.h"
+#include "language/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>

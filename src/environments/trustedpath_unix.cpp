@@ -1,6 +1,6 @@
 #include "environments/account.h"
 #include "environments/trustwalk.h"
-#include "run/shownname.h"
+#include "language/shownname.h"
 
 #include <QCoreApplication>
 #include <QFile>

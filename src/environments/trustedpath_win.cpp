@@ -1,6 +1,6 @@
 #include "environments/trustedpath_win.h"
 #include "environments/trustwalk.h"
-#include "run/shownname.h"
+#include "language/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,8 +129,7 @@ QString accessFixCommand(const QString &path, bool folder, const QString &userSi
            (folder ? QStringLiteral(" /t /c /q") : QStringLiteral(" /c /q"));
 }
 
-QString accessFixAdvice(const QString &path, bool folder, const QString &userSid,
-                        bool environment)
+QString accessFixAdvice(const QString &path, bool folder, const QString &userSid, bool environment)
 {
     const QString native = QDir::toNativeSeparators(path);
     // A console shows such a name otherwise than it is: nothing typed there names it.
@@ -162,12 +161,13 @@ QString accessFixAdvice(const QString &path, bool folder, const QString &userSid
                                                   "to keep the other accounts out of it, start "
                                                   "cmd /d /v:off in a console and run there: %1"))
             .arg(command);
-    return (environment ? QCoreApplication::translate(
-                              "marvane", "to keep the other accounts out of it and have the "
-                                         "environment taken, run in a console: %1")
-                        : QCoreApplication::translate(
-                              "marvane", "to keep the other accounts out of it, run in a "
-                                         "console: %1"))
+    return (environment
+                ? QCoreApplication::translate("marvane",
+                                              "to keep the other accounts out of it and have the "
+                                              "environment taken, run in a console: %1")
+                : QCoreApplication::translate("marvane",
+                                              "to keep the other accounts out of it, run in a "
+                                              "console: %1"))
         .arg(command);
 }
 

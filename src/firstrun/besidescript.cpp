@@ -1,5 +1,5 @@
 #include "firstrun/besidescript.h"
-#include "run/shownname.h"
+#include "language/shownname.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "environments/smallfile.h"
 #include "firstrun/besidescript.h"
 #include "firstrun/modulepackage.h"
-#include "run/shownname.h"
+#include "language/shownname.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #include "lookup/findtool.h"
-#include "run/shownname.h"
+#include "language/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>

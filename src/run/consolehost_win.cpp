@@ -1,7 +1,7 @@
 #include "language/language.h"
+#include "language/shownname.h"
 #include "run/consolehost.h"
 #include "run/runtool.h"
-#include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "environments/account.h"
 #include "environments/trustedpath.h"
+#include "language/shownname.h"
 #include "run/handover.h"
-#include "run/shownname.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "language/language.h"
 #include "language/localeencoding.h"
+#include "language/shownname.h"
 #include "run/handover.h"
 #include "run/runtool.h"
-#include "run/shownname.h"
 #include "run/terminalhost.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
+#include "language/shownname.h"
 #include "run/handover.h"
-#include "run/shownname.h"
 #include "run/terminalchoice.h"
 #include "run/terminalhost.h"
 #include "run/terminalwindow.h"

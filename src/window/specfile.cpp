@@ -1,7 +1,7 @@
 #include "window/specfile.h"
 #include "environments/refusalline.h"
 #include "environments/trustedpath.h"
-#include "run/shownname.h"
+#include "language/shownname.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#ifndef RUN_SHOWNNAME_H
-#define RUN_SHOWNNAME_H
+#ifndef LANGUAGE_SHOWNNAME_H
+#define LANGUAGE_SHOWNNAME_H
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "run/shownname.h"
+#include "language/shownname.h"
 
 #include <QDir>
 
