@@ -10,10 +10,11 @@
 
 // The languages that the user asked for, the most wanted first, as language tags
 // ("zh_CN", "zh-Hans-CN", "en"). Linux: the locale, in gettext's order (LANGUAGE, unless
-// the locale is C; then LC_ALL, LC_MESSAGES, LANG), read from `environment`, a locale
-// that is not installed counting as C. Windows: the user's display languages.
-QStringList preferredLanguages(
-    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+// the locale is C; then LC_ALL, LC_MESSAGES, LANG), read from the program's environment
+// or from `environment`, a locale that is not installed counting as C. Windows: the
+// user's display languages.
+QStringList preferredLanguages();
+QStringList preferredLanguages(const QProcessEnvironment &environment);
 
 // The translation that `languages` ask for, the first that has one: "zh_CN", Simplified
 // Chinese (zh, zh_CN, zh_SG, zh-Hans), or empty for English, which is also what a

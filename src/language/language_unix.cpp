@@ -2,11 +2,12 @@
 
 #include <clocale>
 
-QStringList preferredLanguages(const QProcessEnvironment &environment)
+// `variable` gives the value of the variable it is named.
+template <typename Variable> static QStringList languagesOf(const Variable &variable)
 {
     QString locale;
     for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        locale = environment.value(QLatin1String(name));
+        locale = variable(name);
         if (!locale.isEmpty())
             break;
     }
@@ -22,7 +23,19 @@ QStringList preferredLanguages(const QProcessEnvironment &environment)
     }
     if (locale.isEmpty() || locale == QLatin1String("C") || locale == QLatin1String("POSIX"))
         return {QStringLiteral("C")};
-    const QStringList languages =
-        environment.value(QStringLiteral("LANGUAGE")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList languages = variable("LANGUAGE").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return languages.isEmpty() ? QStringList(locale) : languages;
+}
+
+// Read as each is needed: a copy of the whole environment would bring in QProcess's
+// code at every start.
+QStringList preferredLanguages()
+{
+    return languagesOf([](const char *name) { return qEnvironmentVariable(name); });
+}
+
+QStringList preferredLanguages(const QProcessEnvironment &environment)
+{
+    return languagesOf(
+        [&environment](const char *name) { return environment.value(QLatin1String(name)); });
 }

@@ -6,6 +6,11 @@
 
 QStringList preferredLanguages(const QProcessEnvironment &)
 {
+    return preferredLanguages();
+}
+
+QStringList preferredLanguages()
+{
     // The display languages that the user chose, first the one Windows shows.
     ULONG count = 0;
     ULONG size = 0;
