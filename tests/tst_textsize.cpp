@@ -233,6 +233,11 @@ void tst_TextSize::fontChange()
     QTRY_VERIFY2(window.width() > 900, qPrintable(QString::number(window.width())));
     QString faults = geometryFaults(window);
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    // Every control's text grows with it, the hint's too.
+    for (auto it = controls.begin(); it != controls.end(); ++it)
+        QVERIFY2(
+            it.value()->fontInfo().pixelSize() >= 23,
+            qPrintable(QString("%1: %2 px").arg(it.key()).arg(it.value()->fontInfo().pixelSize())));
 
     setTextSize(defaultFont, 100);
     QTRY_COMPARE(window.size(), QSize(500, 400));

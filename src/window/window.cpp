@@ -127,8 +127,13 @@ void WinDow::layOut()
 void WinDow::changeEvent(QEvent *event)
 {
     // The desktop's text size, changed while the window is open.
-    if (event->type() == QEvent::FontChange && tishi)
+    if (event->type() == QEvent::FontChange && tishi) {
+        // A label with a style sheet keeps its first font: set anew, it takes the window's.
+        const QString style = tishi->styleSheet();
+        tishi->setStyleSheet(QString());
+        tishi->setStyleSheet(style);
         layOut();
+    }
     QWidget::changeEvent(event);
 }
 
