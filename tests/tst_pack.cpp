@@ -40,6 +40,7 @@
 #include <windows.h>
 #else
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -174,6 +175,9 @@ private slots:
     void othersFolders();
     void failingTool_data();
     void failingTool();
+#ifndef Q_OS_WIN
+    void workingFolderNotUtf8();
+#endif
     void firstRun_data();
     void firstRun();
     void specFile_data();
@@ -930,6 +934,32 @@ void tst_Pack::failingTool()
     QTest::mouseClick(window.anniu, Qt::LeftButton);
     QCOMPARE(window.k.mid(1), (QStringList{"-F", "-w", "-i", "typed", "/tmp/a.py"}));
 }
+
+#ifndef Q_OS_WIN
+// A working folder whose name is no UTF-8 (a byte 0xff): the tool runs there all the same,
+// as the folder the program was started in, which it never changes.
+void tst_Pack::workingFolderNotUtf8()
+{
+    const QByteArray folder = QFile::encodeName(workDir->path()) + "/w\xff";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    const auto removeFolder = qScopeGuard([&] {
+        QDir::setCurrent(previousDir);
+        ::rmdir(folder.constData());
+    });
+    QVERIFY(::chdir(folder.constData()) == 0);
+    WinDow window;
+    window.wenjian->setPlainText("file:///tmp/a.py");
+
+    ErrorCapture errors;
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    const QString said = errors.stop();
+
+    QVERIFY2(recorded(), qPrintable("the tool did not run; on standard error: \"" + said + "\""));
+    QFile cwd(outDir->filePath("cwd"));
+    QVERIFY(cwd.open(QIODevice::ReadOnly));
+    QCOMPARE(cwd.readAll(), folder);
+}
+#endif
 
 // The lines after the tool's own output, only when it succeeded.
 void tst_Pack::firstRun_data()
