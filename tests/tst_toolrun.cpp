@@ -2,7 +2,9 @@
 // platform carries it (the host's command line; on Linux the socket too), and decoded
 // whole, whatever its names hold.
 #include "run/toolrun.h"
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include "run/consolehost.h"
+#else
 #include "run/handover.h"
 #endif
 
@@ -27,6 +29,9 @@ private slots:
     void roundTrip();
     void decodeRefuses_data();
     void decodeRefuses();
+#ifdef Q_OS_WIN
+    void consoleHostMode();
+#endif
 };
 
 static ToolRun toolRun(const QString &program, const QStringList &arguments,
@@ -186,6 +191,26 @@ void tst_ToolRun::decodeRefuses()
     QVERIFY(!decodeToolRun(text, &run));
     QCOMPARE(run.program, QString("untouched"));
 }
+
+#ifdef Q_OS_WIN
+// The copy knows its mode by its flag, however the C runtime split the rest of its command
+// line: main's argv is parsed from the command line in the ANSI code page, where Windows'
+// best fit turns a fullwidth quotation mark (U+FF02, as in "Anna＂s game.py") into '"',
+// so that the one argument of the run comes in two or more; the run itself is read from
+// the command line in UTF-16.
+void tst_ToolRun::consoleHostMode()
+{
+    char program[] = "marvane.exe", flag[] = "--marvane-console-host", first[] = "12:C:/p/Anna",
+         rest[] = "s game.py1:0";
+    char *split[] = {program, flag, first, rest, nullptr};
+    QVERIFY(isConsoleHost(4, split));
+    char whole[] = "12:C:/p/Anna\"s game.py1:0";
+    char *one[] = {program, flag, whole, nullptr};
+    QVERIFY(isConsoleHost(3, one));
+    char *none[] = {program, nullptr};
+    QVERIFY(!isConsoleHost(1, none));
+}
+#endif
 
 QTEST_GUILESS_MAIN(tst_ToolRun)
 #include "tst_toolrun.moc"
