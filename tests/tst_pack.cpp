@@ -9,6 +9,7 @@
 #include "errorcapture.h"
 #include "files.h"
 #include "lacks.h"
+#include "language/shownname.h"
 #include "lookup/findtool.h"
 #include "pythonregistrations.h"
 #include "run/runtool.h"
@@ -175,6 +176,7 @@ private slots:
     void othersFolders();
     void failingTool_data();
     void failingTool();
+    void toolNotStarted();
 #ifndef Q_OS_WIN
     void workingFolderNotUtf8();
 #endif
@@ -933,6 +935,34 @@ void tst_Pack::failingTool()
     QCOMPARE(window.ico->toPlainText(), QString("typed"));
     QTest::mouseClick(window.anniu, Qt::LeftButton);
     QCOMPARE(window.k.mid(1), (QStringList{"-F", "-w", "-i", "typed", "/tmp/a.py"}));
+}
+
+// A tool that cannot start at all, whose Python is gone (on Windows, no program), gets a
+// line that says so: it says nothing itself.
+void tst_Pack::toolNotStarted()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString tool = dir.filePath(toolFileName());
+#ifdef Q_OS_WIN
+    QCOMPARE(writeFile(tool, "no program"), QString());
+#else
+    QCOMPARE(writeFile(tool, "#!" + QFile::encodeName(dir.filePath("gone/python3")) + "\n"),
+             QString());
+    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+#endif
+    usePath(dir.path());
+    WinDow window;
+    window.wenjian->setPlainText("file:///tmp/a.py");
+
+    ErrorCapture errors;
+    QTest::mouseClick(window.anniu, Qt::LeftButton);
+    const QString said = errors.stop();
+
+    QVERIFY(!recorded());
+    QVERIFY2(said.startsWith("marvane: " + shownPath(tool) + " could not be started: ") &&
+                 said.endsWith('\n') && said.count('\n') == 1,
+             qPrintable(said));
 }
 
 #ifndef Q_OS_WIN

@@ -124,7 +124,8 @@ void tst_RunPlan::planRun()
     QCOMPARE(request.refusal, lines({refusal}).first());
     QFETCH(QStringList, notices);
     QCOMPARE(request.notices, lines(notices));
-    QCOMPARE(request.working, QString("/w"));
+    // The tool runs where the window is, not in a folder named by its text.
+    QVERIFY(toolRun(request).working.isEmpty());
     if (!refusal.isEmpty()) {
         QVERIFY(request.program.isEmpty());
         return;

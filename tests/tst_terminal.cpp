@@ -1,6 +1,7 @@
 // Which terminal opens the tool's window when the program has none, and how it is told
 // what to run: fixture folders on PATH, each program an empty executable file. Then the
 // hand-over to the terminal's host, as another local user would meddle with it.
+#include "environmentvariables.h"
 #include "files.h"
 #include "lacks.h"
 #include "run/handover.h"
@@ -31,6 +32,7 @@ private slots:
     void hostRefuses();
     void lateHost_data();
     void lateHost();
+    void workingFolderNotUtf8();
 };
 
 // Which terminal opens the tool's window, and the command it is given: the options before
@@ -314,6 +316,25 @@ void tst_Terminal::hostRefuses()
              qPrintable(shown));
 }
 
+// A terminal at `path`, as TERMINAL=xterm runs it: it notes its command in `arguments`,
+// then starts the host at once, in a folder of its own as a terminal's server would, its
+// lines in `shown`; or, `late`, ends in failure as a terminal whose server is to start the
+// host later. What went wrong, or nothing.
+static QString makeTerminal(const QString &path, bool late, const QString &arguments,
+                            const QString &shown)
+{
+    const QString made =
+        writeFile(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + arguments.toUtf8() + "'\n" +
+                            (late ? QByteArray("exit 1\n")
+                                  : "shift\nshift\ncd /\nexec '" MARVANE_PATH "' \"$@\" > '" +
+                                        shown.toUtf8() + "' 2>&1 < /dev/null\n"));
+    if (!made.isEmpty())
+        return made;
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return "no execute bit for " + path;
+    return QString();
+}
+
 void tst_Terminal::lateHost_data()
 {
     // Where the session's runtime folder is ("yours", "theirs" as after su, or none), and
@@ -365,18 +386,9 @@ void tst_Terminal::lateHost()
     // A temporary folder that all share, as /tmp.
     QVERIFY(letEveryoneWrite(dir.filePath("shared"), true));
 
-    // The terminal: it notes its command, then starts the host at once, or ends in failure
-    // as a terminal whose server is to start the host later.
     const QString arguments = dir.filePath("terminal-arguments");
-    const QString shown = dir.filePath("shown");
-    QCOMPARE(writeFile(dir.filePath("bin/xterm"),
-                       "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + arguments.toUtf8() + "'\n" +
-                           (late ? QByteArray("exit 1\n")
-                                 : "shift\nshift\nexec '" MARVANE_PATH "' \"$@\" > '" +
-                                       shown.toUtf8() + "' 2>&1 < /dev/null\n")),
+    QCOMPARE(makeTerminal(dir.filePath("bin/xterm"), late, arguments, dir.filePath("shown")),
              QString());
-    QVERIFY(QFile::setPermissions(dir.filePath("bin/xterm"),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QStringList variables{"PATH",           "TERMINAL", "XDG_RUNTIME_DIR", "HOME",
                                 "XDG_CACHE_HOME", "TMPDIR",   "RECORDER_OUT"};
     QHash<QString, QByteArray> saved;
@@ -453,6 +465,45 @@ void tst_Terminal::lateHost()
              qPrintable(said));
     QVERIFY2(!taken, qPrintable(path + " was free for the other user to take"));
     QVERIFY2(QFileInfo(folder).path() == base, qPrintable(path));
+}
+
+// Started from a menu in a folder whose name is no UTF-8 (a byte 0xff), the tool runs in
+// its terminal's window there all the same, whatever folder the terminal starts its host in.
+void tst_Terminal::workingFolderNotUtf8()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    for (const char *name : {"bin", "record", "run"})
+        QVERIFY(dir.mkpath(name));
+    QVERIFY(privateFolder(dir.filePath("run")));
+    QCOMPARE(makeTerminal(dir.filePath("bin/xterm"), false, dir.filePath("terminal-arguments"),
+                          dir.filePath("shown")),
+             QString());
+    ScopedVariables variables;
+    variables.set("PATH", dir.filePath("bin") + ":/usr/bin:/bin");
+    variables.set("TERMINAL", "xterm");
+    variables.set("XDG_RUNTIME_DIR", dir.filePath("run"));
+    variables.set("RECORDER_OUT", dir.filePath("record"));
+    const QByteArray folder = QFile::encodeName(root.path()) + "/w\xff";
+    QVERIFY(mkdir(folder.constData(), 0700) == 0);
+    const QString previous = QDir::currentPath();
+    QVERIFY(chdir(folder.constData()) == 0);
+    const auto back = qScopeGuard([&] {
+        QDir::setCurrent(previous);
+        rmdir(folder.constData());
+    });
+
+    ToolRun run;
+    run.program = RECORDER_PATH;
+    QString why;
+    QVERIFY2(runInTerminalWindow(run, &why), qPrintable(why));
+    QFile shown(dir.filePath("shown"));
+    QVERIFY(shown.open(QIODevice::ReadOnly));
+    QFile cwd(dir.filePath("record/cwd"));
+    QVERIFY2(cwd.open(QIODevice::ReadOnly),
+             qPrintable("the tool did not run; the terminal showed: " + shown.readAll()));
+    QCOMPARE(cwd.readAll(), folder);
 }
 
 QTEST_GUILESS_MAIN(tst_Terminal)

@@ -89,6 +89,12 @@ void tst_ToolRun::roundTrip_data()
                            "LATIN=caf\xe9",      "BAD=\xff\xfe\x80",   "ZH=\xd5\xd2"};
         return run;
     }();
+    QTest::newRow("the window's folder") << [] {
+        ToolRun run = toolRun("/usr/bin/pyinstaller", {"/p/a.py"}, QString());
+        // As getcwd gives it: bytes that are no UTF-8 too.
+        run.startedIn = "/home/w\xff/\xd5\xd2 1:2";
+        return run;
+    }();
     QTest::newRow("a check") << [] {
         ToolRun run = toolRun("/usr/bin/pyinstaller", {"/p/a.py"});
         run.check = QStringList{"/w/build/a/warn-a.txt",
@@ -118,6 +124,7 @@ void tst_ToolRun::roundTrip()
         QCOMPARE(decoded.notices, run.notices);
         QCOMPARE(decoded.check, run.check);
         QCOMPARE(decoded.environment, run.environment);
+        QCOMPARE(decoded.startedIn, run.startedIn);
         QVERIFY(decoded == run);
     };
     ToolRun decoded;
@@ -180,7 +187,9 @@ void tst_ToolRun::decodeRefuses_data()
     QTest::newRow("no length") << ":/p/t" + rest;
     QTest::newRow("a count past the end") << QString("4:/p/t2:/w4:9999");
     QTest::newRow("an environment beyond bytes")
-        << QString("0:0:1:01:01:01:1") + QString::fromUtf8("2:张=");
+        << QString("0:0:1:01:01:01:1") + QString::fromUtf8("2:张=") + "0:";
+    QTest::newRow("a folder beyond bytes")
+        << QString("0:0:1:01:01:01:0") + QString::fromUtf8("2:/张");
 }
 
 // What is not a whole run, as a message cut short or garbled would be, decodes to nothing.

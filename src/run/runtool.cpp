@@ -1,4 +1,5 @@
 #include "run/runtool.h"
+#include "language/shownname.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -17,6 +18,10 @@ public:
         QProcess tool;
         startTool(tool, run);
         waitWhileAnswering(tool);
+        // The tool says why it failed, but not when it never ran.
+        if (tool.error() == QProcess::FailedToStart)
+            write(QCoreApplication::translate("marvane", "marvane: %1 could not be started: %2")
+                      .arg(shownPath(run.program), tool.errorString()));
         ToolEnd end;
         end.succeeded = tool.error() == QProcess::UnknownError &&
                         tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;

@@ -66,7 +66,8 @@ static int runAsWindow(const ToolRun &run, int *startError)
     for (QByteArray &variable : variables)
         environment.push_back(variable.data());
     environment.push_back(nullptr);
-    const QByteArray working = QFile::encodeName(run.working);
+    const QByteArray working =
+        run.working.isEmpty() ? run.startedIn : QFile::encodeName(run.working);
 
     // A shell's way with its foreground job: Ctrl+C ends the tool, and this host says so.
     struct sigaction ignore

@@ -5,7 +5,6 @@
 #include "run/terminalwindow.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
@@ -14,6 +13,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -166,8 +166,12 @@ bool runInTerminalWindow(const ToolRun &run, QString *why)
     // As QProcess would hand it over: in the working folder, with the environment as the
     // program got it.
     ToolRun sent = run;
-    if (sent.working.isEmpty())
-        sent.working = QDir::currentPath();
+    if (sent.working.isEmpty() && sent.startedIn.isEmpty()) {
+        // Its bytes: Qt's name for a folder that is no UTF-8 is another's.
+        char *folder = getcwd(nullptr, 0);
+        sent.startedIn = QByteArray(folder);
+        std::free(folder);
+    }
     if (sent.environment.isEmpty())
         for (char **variable = environ; *variable; ++variable)
             sent.environment << QByteArray(*variable);

@@ -3,7 +3,8 @@
 bool operator==(const ToolRun &a, const ToolRun &b)
 {
     return a.program == b.program && a.arguments == b.arguments && a.working == b.working &&
-           a.notices == b.notices && a.check == b.check && a.environment == b.environment;
+           a.notices == b.notices && a.check == b.check && a.environment == b.environment &&
+           a.startedIn == b.startedIn;
 }
 
 static void addField(QString &text, const QString &field)
@@ -30,6 +31,7 @@ QString encodeToolRun(const ToolRun &run)
     for (const QByteArray &variable : run.environment)
         environment << QString::fromLatin1(variable);
     addList(text, environment);
+    addField(text, QString::fromLatin1(run.startedIn));
     return text;
 }
 
@@ -84,6 +86,15 @@ private:
 };
 } // namespace
 
+// Only what encodeToolRun makes of bytes: each character one.
+static bool isBytes(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xff)
+            return false;
+    return true;
+}
+
 bool decodeToolRun(const QString &text, ToolRun *run)
 {
     FieldReader reader(text);
@@ -94,14 +105,14 @@ bool decodeToolRun(const QString &text, ToolRun *run)
     decoded.notices = reader.list();
     decoded.check = reader.list();
     for (const QString &variable : reader.list()) {
-        // Only what encodeToolRun makes: each character a byte.
-        for (const QChar c : variable)
-            if (c.unicode() > 0xff)
-                return false;
+        if (!isBytes(variable))
+            return false;
         decoded.environment << variable.toLatin1();
     }
-    if (!reader.atEnd())
+    const QString startedIn = reader.field();
+    if (!reader.atEnd() || !isBytes(startedIn))
         return false;
+    decoded.startedIn = startedIn.toLatin1();
     *run = decoded;
     return true;
 }

@@ -17,16 +17,21 @@ struct ToolRun
     // What is checked when the tool has succeeded, as the checker encodes it (AfterRun,
     // see runsession.h); the run part does not read it.
     QStringList check;
-    // The tool's environment as the program got it, "NAME=value" each; empty: the one of
-    // where it runs. Linux's terminal host is no child of ours, and needs it.
+    // The tool's environment, "NAME=value" each; empty: this process's own, which a tool
+    // started here inherits. Linux's terminal host is no child of ours: the window sends
+    // it the one the program got, and the host runs the tool with exactly that.
     QList<QByteArray> environment;
+    // Linux's terminal host, started in the terminal's folder: the window's folder, where
+    // the tool runs when `working` is empty, as the system names it. Qt's text of a name
+    // that is no UTF-8 would not give its bytes back.
+    QByteArray startedIn;
 };
 
 bool operator==(const ToolRun &a, const ToolRun &b);
 
 // The run as one piece of text and back, for a host: each field its length, a colon and
 // itself, a list its count first, so that a field may hold any character; the
-// environment's bytes each as the character of its value.
+// environment's and the folder's bytes each as the character of its value.
 QString encodeToolRun(const ToolRun &run);
 // False, with `run` untouched, when `text` is no whole run.
 bool decodeToolRun(const QString &text, ToolRun *run);

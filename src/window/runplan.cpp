@@ -42,7 +42,6 @@ static void planTool(const PressInput &input, RunRequest &request)
 RunRequest planRun(const PressInput &input)
 {
     RunRequest request;
-    request.working = input.working;
     const auto spec = specFile(input.scripts);
     if (spec != input.scripts.end() && input.scripts.size() > 1) {
         request.refusal = specWithScriptsLine(*spec);
@@ -74,7 +73,8 @@ ToolRun toolRun(const RunRequest &request)
     ToolRun run;
     run.program = request.program;
     run.arguments = request.arguments;
-    run.working = request.working;
+    // No working folder: where the window is, as the system names it. Qt's text of a name
+    // that is no UTF-8 leads nowhere.
     run.notices = request.notices;
     run.check = checkFields(request.check);
     return run;

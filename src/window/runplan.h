@@ -29,7 +29,6 @@ struct RunRequest
     QString refusal; // not empty: tell it, and nothing runs
     QString program; // the tool, by its absolute path
     QStringList arguments;
-    QString working;               // where it runs
     ScriptEnvironment environment; // the script's environment, as looked up
     QStringList notices;           // the lines written before the tool's output
     FirstRunCheck check;           // what is checked when it has succeeded
@@ -42,8 +41,8 @@ QStringList toolScripts(const PressInput &input);
 
 RunRequest planRun(const PressInput &input);
 
-// The run of a request that runs the tool, as the run part carries it out; its check
-// goes as checkFields, for afterRunLines.
+// The run of a request that runs the tool, as the run part carries it out, in the
+// window's working folder; its check goes as checkFields, for afterRunLines.
 ToolRun toolRun(const RunRequest &request);
 
 #endif

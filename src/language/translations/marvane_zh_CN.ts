@@ -16,6 +16,10 @@
         <translation>marvane: 无法启动 %1：%2；按 Enter 键关闭此窗口。</translation>
     </message>
     <message>
+        <source>marvane: %1 could not be started: %2</source>
+        <translation>marvane: 无法启动 %1：%2</translation>
+    </message>
+    <message>
         <source>marvane: pyinstaller has ended; press Enter to close this window.</source>
         <translation>marvane: pyinstaller 已结束；按 Enter 键关闭此窗口。</translation>
     </message>
