@@ -4,6 +4,8 @@
 #include "run/toolrun.h"
 #ifdef Q_OS_WIN
 #include "run/consolehost.h"
+#include "run/runtool.h"
+#include "toolstandin.h"
 #else
 #include "run/handover.h"
 #endif
@@ -12,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +35,8 @@ private slots:
     void decodeRefuses();
 #ifdef Q_OS_WIN
     void consoleHostMode();
+    void consoleHost_data();
+    void consoleHost();
 #endif
 };
 
@@ -218,6 +224,89 @@ void tst_ToolRun::consoleHostMode()
     QVERIFY(isConsoleHost(3, one));
     char *none[] = {program, nullptr};
     QVERIFY(!isConsoleHost(1, none));
+}
+
+// consolepeek's answer, with what it saw in a file: no pipes for Qt's thread pool to
+// serve under Wine.
+static int peek(const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(CONSOLEPEEK_PATH, arguments);
+    return waitForEnd(process, 20000) ? process.exitCode() : -1;
+}
+
+void tst_ToolRun::consoleHost_data()
+{
+    // The copy's arguments after the program ("RUN" for the run of a recorder given a
+    // script's name); whether the run is carried out, else the console says why.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("runs");
+
+    // Under Wine, whose code page has no best fit for it, the run comes whole all the same.
+    QTest::newRow("a fullwidth quotation mark in a name")
+        << QStringList{"--marvane-console-host", "RUN"} << true;
+    QTest::newRow("a run that is not whole")
+        << QStringList{"--marvane-console-host", "12:C:/p/a"} << false;
+    QTest::newRow("the run and more")
+        << QStringList{"--marvane-console-host", "RUN", "more"} << false;
+}
+
+// The copy, as the window starts it in a console of its own, carries out its run
+// whatever its names hold; given what is no whole run, it says so in its console and
+// waits for Enter, rather than vanishing.
+void tst_ToolRun::consoleHost()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, runs);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString script = QString::fromUtf8("C:/p/Anna\xef\xbc\x82s game.py");
+    ToolRun run = toolRun(RECORDER_PATH, {script}, QString());
+    run.check.clear();
+    arguments.replaceInStrings("RUN", encodeToolRun(run));
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("RECORDER_OUT", out.path());
+    copy.setProcessEnvironment(environment);
+    inConsoleOfItsOwn(copy);
+    copy.start(MARVANE_PATH, arguments);
+    QVERIFY(copy.waitForStarted(20000));
+    const auto end = qScopeGuard([&] {
+        if (copy.state() != QProcess::NotRunning)
+            copy.kill();
+        waitForEnd(copy, 20000);
+    });
+
+    if (runs) {
+        QVERIFY(waitForEnd(copy, 60000));
+        QCOMPARE(copy.exitCode(), 0);
+        QCOMPARE(recordedArguments(out.filePath("args")), QStringList{script});
+        return;
+    }
+    // Its console, as consolepeek reads it, until the line is there; then Enter.
+    const QString file = out.filePath("console.txt");
+    const QString parent = QString::number(GetCurrentProcessId());
+    QString shown;
+    QElapsedTimer waited;
+    waited.start();
+    while (!shown.contains("Enter to close this window") && waited.elapsed() < 60000) {
+        QThread::msleep(200);
+        if (peek({"read", parent, file}) != 0)
+            continue;
+        QFile read(file);
+        if (read.open(QIODevice::ReadOnly))
+            shown = QString::fromUtf8(read.readAll());
+    }
+    QVERIFY2(shown.contains("marvane: the run that this window was given is not whole: nothing "
+                            "was run; press Enter to close this window."),
+             qPrintable(shown));
+    QVERIFY(copy.state() != QProcess::NotRunning);
+    QCOMPARE(peek({"enter", parent}), 0);
+    QVERIFY(waitForEnd(copy, 20000));
+    QCOMPARE(copy.exitCode(), 1);
+    QVERIFY(!QFile::exists(out.filePath("marker")));
 }
 #endif
 

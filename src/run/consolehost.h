@@ -4,6 +4,7 @@
 #include "run/runsession.h"
 #include "run/toolrun.h"
 
+#include <QProcess>
 #include <QStringList>
 
 // Windows: started from Explorer, with no console and no standard handles, the tool's
@@ -19,8 +20,13 @@ QStringList consoleHostArguments(const ToolRun &run);
 bool isConsoleHost(int argc, char *argv[]);
 
 // The copy's whole life, with `after` for the lines after the tool: the tool's exit
-// status, or 0 after the notices alone were shown.
+// status, or 0 after the notices alone were shown. Given no whole run, it says so in its
+// console until Enter, and ends with 1.
 int consoleHostMain(int argc, char *argv[], AfterRun after);
+
+// Sets `host` up to start in a console window of its own, with none of our streams, as
+// the copy starts.
+void inConsoleOfItsOwn(QProcess &host);
 
 // Makes the console we are attached to our standard streams, for a tool to inherit.
 void useConsoleStreams();

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 static const char hostFlag[] = "--marvane-console-host";
 
 QStringList consoleHostArguments(const ToolRun &run)
@@ -19,7 +21,24 @@ QStringList consoleHostArguments(const ToolRun &run)
 
 bool isConsoleHost(int argc, char *argv[])
 {
-    return argc == 3 && std::strcmp(argv[1], hostFlag) == 0;
+    // The rest of argv went through the ANSI code page, whose best fit may make a quote
+    // of another character (a fullwidth one, U+FF02) and so split the run.
+    return argc >= 2 && std::strcmp(argv[1], hostFlag) == 0;
+}
+
+// The run, from the command line as Windows holds it, in UTF-16: the flag and the run
+// alone, whole. False when it is not.
+static bool runOfCommandLine(ToolRun *run)
+{
+    int count = 0;
+    wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments)
+        return false;
+    const bool whole = count == 3 &&
+                       QString::fromWCharArray(arguments[1]) == QLatin1String(hostFlag) &&
+                       decodeToolRun(QString::fromWCharArray(arguments[2]), run);
+    LocalFree(arguments);
+    return whole;
 }
 
 // What the copy says when the tool has failed.
@@ -31,6 +50,20 @@ static QString toolFailedMessage(quint32 exitStatus)
             ? QLatin1String("0x") + QString::number(exitStatus, 16).toUpper().rightJustified(8, '0')
             : QString::number(exitStatus);
     return toolEndedLine(status);
+}
+
+void inConsoleOfItsOwn(QProcess &host)
+{
+    // The copy writes to its console, not to us: no pipes, whose readers Qt would serve
+    // from threads of a pool while the copy runs.
+    host.setStandardInputFile(QProcess::nullDevice());
+    host.setStandardOutputFile(QProcess::nullDevice());
+    host.setStandardErrorFile(QProcess::nullDevice());
+    host.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+        args->flags &= ~CREATE_NO_WINDOW;
+        args->flags |= CREATE_NEW_CONSOLE;
+        args->startupInfo->dwFlags &= ~STARTF_USESTDHANDLES;
+    });
 }
 
 void useConsoleStreams()
@@ -120,13 +153,18 @@ int consoleHostMain(int argc, char *argv[], AfterRun after)
     QCoreApplication app(argc, argv);
     installTranslation();
     ToolRun run;
-    // The command line as Windows holds it, in UTF-16: argv went through the code page.
-    if (!decodeToolRun(QCoreApplication::arguments().value(2), &run))
-        return 1;
+    const bool whole = runOfCommandLine(&run);
     if (!GetConsoleWindow())
         AllocConsole();
     useConsoleStreams();
     keepRows();
     ConsoleWindow console;
-    return runSession(console, run, after);
+    if (whole)
+        return runSession(console, run, after);
+    console.write(QCoreApplication::translate("marvane",
+                                              "marvane: the run that this window was given is "
+                                              "not whole: nothing was run; press Enter to close "
+                                              "this window."));
+    console.waitForEnter();
+    return 1;
 }

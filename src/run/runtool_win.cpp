@@ -37,16 +37,7 @@ static void runConsoleHost(const ToolRun &run)
     QProcess host;
     host.setProgram(QCoreApplication::applicationFilePath());
     host.setArguments(consoleHostArguments(run));
-    // The copy writes to its console, not to us: no pipes, whose readers Qt would serve
-    // from threads of a pool while the copy runs.
-    host.setStandardInputFile(QProcess::nullDevice());
-    host.setStandardOutputFile(QProcess::nullDevice());
-    host.setStandardErrorFile(QProcess::nullDevice());
-    host.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
-        args->flags &= ~CREATE_NO_WINDOW;
-        args->flags |= CREATE_NEW_CONSOLE;
-        args->startupInfo->dwFlags &= ~STARTF_USESTDHANDLES;
-    });
+    inConsoleOfItsOwn(host);
     host.start();
     waitWhileAnswering(host);
 }

@@ -176,6 +176,10 @@
         <translation>marvane: 发起这次运行的窗口已经不在了；按 Enter 键关闭此窗口。</translation>
     </message>
     <message>
+        <source>marvane: the run that this window was given is not whole: nothing was run; press Enter to close this window.</source>
+        <translation>marvane: 此窗口收到的运行请求不完整：什么也没有运行；按 Enter 键关闭此窗口。</translation>
+    </message>
+    <message>
         <source>cannot be examined (%1)</source>
         <translation>无法检查（%1）</translation>
     </message>
