@@ -114,8 +114,11 @@ void tst_FindTool::findTool_data()
     row("working directory when the path names it", {"tool work"}, {"."}, "work/" + tool);
     row("program's folder not searched", {"beside"}, {"empty"}, QString());
     row("empty path", {"tool work"}, {}, QString());
+    // A Python folder that no registration names, with the tool: never taken.
+    const QString unregistered = "tool Python312/Scripts";
     // Each platform's folders, all without the tool: the message names them.
-    row("none anywhere", {"python HKCU PythonCore 3.12 Python312-notool", "dir Python312-notool"},
+    row("none anywhere",
+        {"python HKCU PythonCore 3.12 Python312-notool", "dir Python312-notool", unregistered},
         {"empty"}, QString());
 
     const QString envTool = environmentProgramFolder() + "/" + tool;
@@ -133,17 +136,20 @@ void tst_FindTool::findTool_data()
     row("environment: the nearer before the farther",
         {"venv proj/.venv", "venv proj/inner/venv", "tool bin"}, {"bin"},
         "proj/inner/venv/" + envTool, "proj/inner/a.py", "proj/inner/venv");
-    row("environment: a .venv without pyvenv.cfg is none", {"fake proj/.venv", "tool bin"}, {"bin"},
-        bin, "proj/a.py");
+    // The working folder's environment, with the tool, is not the script's: where the
+    // script's has none, or lacks the tool, the lookup goes on without it.
+    const QString workVenv = "venv work/.venv";
+    row("environment: a .venv without pyvenv.cfg is none",
+        {"fake proj/.venv", workVenv, "tool bin"}, {"bin"}, bin, "proj/a.py");
     row("environment: past a .venv without pyvenv.cfg",
         {"venv proj/.venv", "fake proj/inner/.venv", "tool bin"}, {"bin"}, "proj/.venv/" + envTool,
         "proj/inner/a.py", "proj/.venv");
-    row("environment without the tool: the path's", {"venv-notool proj/.venv", "tool bin"}, {"bin"},
-        bin, "proj/a.py", "proj/.venv");
-    row("environment without the tool, made by uv", {"uv proj/.venv", "tool bin"}, {"bin"}, bin,
-        "proj/a.py", "proj/.venv");
-    row("environment without the tool, none anywhere", {"venv-notool proj/.venv"}, {"empty"},
-        QString(), "proj/a.py", "proj/.venv");
+    row("environment without the tool: the path's",
+        {"venv-notool proj/.venv", workVenv, "tool bin"}, {"bin"}, bin, "proj/a.py", "proj/.venv");
+    row("environment without the tool, made by uv", {"uv proj/.venv", workVenv, "tool bin"},
+        {"bin"}, bin, "proj/a.py", "proj/.venv");
+    row("environment without the tool, none anywhere", {"venv-notool proj/.venv", workVenv},
+        {"empty"}, QString(), "proj/a.py", "proj/.venv");
     row("environment: no script path, the working folder's not taken",
         {"venv work/.venv", "tool bin"}, {"bin"}, bin);
     row("environment: a relative script path lies in the working folder",
@@ -155,7 +161,7 @@ void tst_FindTool::findTool_data()
         "proj/.venv/" + envTool, "proj/gone/a.py", "proj/.venv");
 #ifdef Q_OS_WIN
     row("environment: a .bat and .cmd are no tool",
-        {"venv-notool proj/.venv", "batch proj/.venv/Scripts", "tool bin"}, {"bin"}, bin,
+        {"venv-notool proj/.venv", "batch proj/.venv/Scripts", workVenv, "tool bin"}, {"bin"}, bin,
         "proj/a.py", "proj/.venv");
     row("environment: before a registered Python",
         {"venv proj/.venv", "python HKCU PythonCore 3.11 Python311", "tool Python311/Scripts"},
@@ -167,8 +173,8 @@ void tst_FindTool::findTool_data()
          "link proj/.venv/bin/pyinstaller pipx/venvs/pyinstaller/bin/pyinstaller", "tool bin"},
         {"bin"}, "pipx/venvs/pyinstaller/bin/pyinstaller", "proj/a.py", "proj/.venv");
     row("environment: the tool without the execute bit",
-        {"venv-notool proj/.venv", "noexec proj/.venv/bin", "tool bin"}, {"bin"}, bin, "proj/a.py",
-        "proj/.venv");
+        {"venv-notool proj/.venv", "noexec proj/.venv/bin", workVenv, "tool bin"}, {"bin"}, bin,
+        "proj/a.py", "proj/.venv");
     row("environment: before ~/.local/bin", {"venv proj/.venv", "tool home/.local/bin"}, {"empty"},
         "proj/.venv/" + envTool, "proj/a.py", "proj/.venv");
 #endif
@@ -196,7 +202,7 @@ void tst_FindTool::findTool_data()
         {"empty"}, "Python312/Scripts/" + tool);
     row("the older version, where the newer has no tool",
         {"python HKCU PythonCore 3.10 Python310", "tool Python310/Scripts",
-         "python HKCU PythonCore 3.12 Python312-notool", "dir Python312-notool"},
+         "python HKCU PythonCore 3.12 Python312-notool", "dir Python312-notool", unregistered},
         {"empty"}, "Python310/Scripts/" + tool);
     row("another company's, by its SysVersion",
         {"python HKCU PythonCore 3.10 Python310", "tool Python310/Scripts",
@@ -208,7 +214,7 @@ void tst_FindTool::findTool_data()
         {"empty"}, tool311);
     row("pip install --user",
         {"python HKCU PythonCore 3.9 Python39-notool", "dir Python39-notool",
-         "tool appdata/Python/Python39/Scripts"},
+         "tool appdata/Python/Python39/Scripts", unregistered},
         {"empty"}, "appdata/Python/Python39/Scripts/" + tool);
     const QString store =
         "WindowsApps/PythonSoftwareFoundation.Python.3.11_3.11.2544.0_x64__qbz5n2kfra8p0";
@@ -220,11 +226,11 @@ void tst_FindTool::findTool_data()
         storeScripts + "/" + tool);
     row("folder gone and no InstallPath skipped",
         {"python HKCU PythonCore 3.13 gone", "python HKCU PythonCore 3.14 -",
-         "python HKCU PythonCore 3.10 Python310", "tool Python310/Scripts"},
+         "python HKCU PythonCore 3.10 Python310", "tool Python310/Scripts", unregistered},
         {"empty"}, "Python310/Scripts/" + tool);
     row("only a folder gone and no InstallPath",
-        {"python HKCU PythonCore 3.13 gone", "python HKCU PythonCore 3.14 -"}, {"empty"},
-        QString());
+        {"python HKCU PythonCore 3.13 gone", "python HKCU PythonCore 3.14 -", unregistered},
+        {"empty"}, QString());
     row("pipx's or uv's copy in %USERPROFILE%\\.local\\bin", {"tool home/.local/bin"}, {"empty"},
         "home/.local/bin/" + tool);
     row("a registered Python's before .local\\bin",
