@@ -1,6 +1,7 @@
-// A run as it is handed to a terminal's or console's host: encoded, carried the way the
-// platform carries it (the host's command line; on Linux the socket too), and decoded
-// whole, whatever its names hold.
+// A run as it is handed to a terminal's or console's host: encoded, carried the way each
+// platform carries it (on Windows the console copy's command line; on Linux the socket,
+// where the terminal's command line names only the socket), and decoded whole, whatever
+// its names hold.
 #include "run/toolrun.h"
 #ifdef Q_OS_WIN
 #include "run/consolehost.h"
@@ -117,8 +118,8 @@ void tst_ToolRun::roundTrip_data()
     }();
 }
 
-// Each run comes back as it went, from its text, from the host's command line, and on
-// Linux from the socket.
+// Each run comes back as it went, from its text, from a command line as the console's
+// copy gets it, and on Linux from the socket.
 void tst_ToolRun::roundTrip()
 {
     QFETCH(ToolRun, run);

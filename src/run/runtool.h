@@ -8,9 +8,10 @@
 #include <QString>
 
 // Runs the tool where the user sees its output, and returns when it has ended: on the
-// program's own terminal or console; started from Explorer or a Linux menu, in a
-// console or terminal window of its own (see consolehost.h, terminalwindow.h), whose
-// host carries out the session (runsession.h) with `after` too.
+// program's own terminal or console, with the lines of `after`; started from Explorer
+// or a Linux menu, in a console or terminal window of its own (see consolehost.h,
+// terminalwindow.h), whose host, another process, carries out the session (runsession.h)
+// with the lines that its main gives it (afterRunLines).
 void runTool(const ToolRun &run, AfterRun after);
 
 // Writes a line where the user looks: on the program's standard error, started from a
