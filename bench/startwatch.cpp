@@ -84,8 +84,7 @@ int wmain(int argc, wchar_t *argv[])
         for (size_t i = 0; i < programs.size(); ++i) {
             const long long ns = toFirstWindow(programs[i]);
             if (ns < 0) {
-                std::fwprintf(stderr, L"startwatch: %ls showed no window\n",
-                              programs[i].c_str());
+                std::fwprintf(stderr, L"startwatch: %ls showed no window\n", programs[i].c_str());
                 return 1;
             }
             std::fprintf(out, i ? " %lld" : "%lld", ns);

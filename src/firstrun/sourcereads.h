@@ -11,10 +11,10 @@ struct SourcePlace
 {
     QString file;
     int line = 0;
-    QString text;   // the path named, or the use
-    QString dest;   // where datas puts it in the executable
-    QString datas;  // its entry in the spec's datas, as Python writes it
-    int kind = 0;   // Folder | WorkingOnly
+    QString text;  // the path named, or the use
+    QString dest;  // where datas puts it in the executable
+    QString datas; // its entry in the spec's datas, as Python writes it
+    int kind = 0;  // Folder | WorkingOnly
     enum { Folder = 1, WorkingOnly = 2 };
 };
 
@@ -34,8 +34,8 @@ struct SourceReads
 
 // `python` runs an embedded script, isolated (-I -S), for at most `limitMs`; the table
 // and the sources are read here, each only when judgePath takes it (the user's own or
-// the system's, on a way that nobody else may change), and handed to it. Empty when anything fails: a module that does not parse is
-// passed over.
+// the system's, on a way that nobody else may change), and handed to it. Empty when anything fails:
+// a module that does not parse is passed over.
 SourceReads readSources(const QString &python, const QString &build, const QStringList &outside,
                         const QString &spec, const QString &working, int limitMs = 10000);
 

@@ -10,8 +10,8 @@
 // system's, not writable by everyone, and no link on the way another user's; else
 // another user could have the tool write through their link, or replace the executable
 // it makes. One that does not exist yet passes when the folder it would be made in
-// does, the nearest that exists, where a link of the user's that leads nowhere yet goes. Returns the line that tells the user why nothing runs, or empty when the tool
-// may run.
+// does, the nearest that exists, where a link of the user's that leads nowhere yet goes. Returns
+// the line that tells the user why nothing runs, or empty when the tool may run.
 QString toolFoldersRefusal(const QString &workFolder, const QStringList &scripts,
                            const QString &distFolder);
 
