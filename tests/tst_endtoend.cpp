@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -43,6 +44,7 @@ private slots:
 private:
     bool wine() const { return !windowsExe.isEmpty(); }
     QString wineRun(const QStringList &arguments, int timeout = 120000);
+    QString runBuilt(const QString &built, const QString &ran);
     QString windowsBuild(QProcess &marvane, const QString &built, QString *log);
     QString staysInConsole(const QString &window, const QStringList &expected);
 
@@ -338,6 +340,49 @@ void tst_EndToEnd::package()
 QString tst_EndToEnd::wineRun(const QStringList &arguments, int timeout)
 {
     return desktop.run(qEnvironmentVariable("WINE_RUN"), arguments, timeout);
+}
+
+// Starts the executable `built` as Explorer does and waits for it to end: empty when it
+// wrote `ran`, else why not. Its loader stops at a failure in a message box that waits
+// for a click (a full disk, as it unpacks itself into %TEMP%, is one): Wine's trace of
+// the box gives its text, and the wait ends there.
+QString tst_EndToEnd::runBuilt(const QString &built, const QString &ran)
+{
+    QProcessEnvironment environment = desktop.environment;
+    environment.insert("WINEDEBUG", "-all,+msgbox");
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.start(qEnvironmentVariable("WINE_RUN"), {"start", "/wait", "/unix", built});
+    QElapsedTimer running;
+    running.start();
+    QString trace;
+    const QRegularExpression box("MSGBOX_OnInit (L\".*\")\n");
+    QRegularExpressionMatch shown;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            trace += QString::fromLocal8Bit(start.readAllStandardError());
+            shown = box.match(trace);
+            return start.state() == QProcess::NotRunning || shown.hasMatch();
+        },
+        120000);
+    const qint64 waited = running.elapsed();
+    if (start.state() != QProcess::NotRunning) {
+        start.kill();
+        start.waitForFinished();
+    }
+    if (QFileInfo::exists(ran))
+        return QString();
+    const QStorageInfo drive(qEnvironmentVariable("WINEPREFIX") + "/drive_c");
+    return QString("the executable did not run: %1 after %2 ms; drive C: has %3 MB free; "
+                   "its folder holds: %4")
+        .arg(shown.hasMatch() ? "it showed the message " + shown.captured(1)
+             : ended          ? "its start ended"
+                              : "its start had not ended")
+        .arg(waited)
+        .arg(drive.bytesAvailable() / (1024 * 1024))
+        .arg(QDir(QFileInfo(built).path())
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                 .join(", "));
 }
 
 // Waits for the tool that a press started to end, then for `built`; empty, or what went
@@ -721,19 +766,10 @@ void tst_EndToEnd::windowsPackage()
     QCOMPARE(builtIcon.convertToFormat(QImage::Format_ARGB32),
              dropped.convertToFormat(QImage::Format_ARGB32));
 
-    // Seen twice on a loaded machine and never alone: what the folder then held, and
-    // whether the start ran into its time limit, tell which part failed.
-    QElapsedTimer running;
-    running.start();
-    wineRun({"start", "/wait", "/unix", built});
     QFile ran(QFileInfo(built).dir().filePath("ran.txt"));
-    QVERIFY2(ran.open(QIODevice::ReadOnly),
-             qPrintable(QString("the executable did not run (started and waited for %1 ms); "
-                                "its folder holds: %2")
-                            .arg(running.elapsed())
-                            .arg(QDir(QFileInfo(built).path())
-                                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
-                                     .join(", "))));
+    const QString notRun = runBuilt(built, ran.fileName());
+    QVERIFY2(notRun.isEmpty(), qPrintable(notRun));
+    QVERIFY(ran.open(QIODevice::ReadOnly));
     QCOMPARE(ran.readAll(), withSix ? QByteArray("packaged and running with six 1.17.0")
                                     : QByteArray("packaged and running"));
 
@@ -927,9 +963,10 @@ void tst_EndToEnd::windowsBesideScript()
     failed = pack(dir.filePath("road"), &log);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY2(!log.contains("marvane: "), qPrintable(log.right(3000)));
-    wineRun({"start", "/wait", "/unix", built});
+    const QString notRun = runBuilt(built, ran);
+    QVERIFY2(notRun.isEmpty(), qPrintable(notRun));
     QFile second(ran);
-    QVERIFY2(second.open(QIODevice::ReadOnly), "the executable did not run");
+    QVERIFY(second.open(QIODevice::ReadOnly));
     QCOMPARE(second.readAll().replace('\r', ""), QByteArray("started\n{\"level\": 1}\n"));
     desktop.run("wineserver", {"-k"});
 }
