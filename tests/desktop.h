@@ -219,8 +219,14 @@ public:
         move.setProcessEnvironment(environment);
         move.start(qEnvironmentVariable("WINE_RUN"),
                    {probe, "move", title, QString::number(to.x()), QString::number(to.y())});
-        if (!move.waitForFinished(60000) || move.exitCode() != 0)
-            return "windowprobe could not move " + title + ": " + QString::fromUtf8(move.readAll());
+        // Its exit status tells a window that Windows would not move from one not there
+        // (2), and none a probe that did not end.
+        const bool ended = move.waitForFinished(60000);
+        if (!ended || move.exitCode() != 0)
+            return "windowprobe could not move " + title + ": " +
+                   (ended ? QString("exit status %1").arg(move.exitCode())
+                          : QString("no end within 60 s")) +
+                   "; " + QString::fromUtf8(move.readAll());
         return QString();
     }
 
