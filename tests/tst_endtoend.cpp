@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -33,6 +34,7 @@ class tst_EndToEnd : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
     void package_data();
     void package();
@@ -102,6 +104,14 @@ void tst_EndToEnd::init()
             : "rest";
     if (row != part)
         QSKIP(qPrintable("in the part " + row));
+}
+
+// A row that failed under Wine may have left its Marvane or the tool's console open: the
+// rows after it would meet that window, not their own.
+void tst_EndToEnd::cleanup()
+{
+    if (wine() && QTest::currentTestFailed())
+        desktop.run("wineserver", {"-k"});
 }
 
 void tst_EndToEnd::cleanupTestCase()
@@ -551,6 +561,21 @@ void tst_EndToEnd::windowsPackage()
     marvane.setProcessEnvironment(desktop.environment);
     const QString pythonKey = "HKCU\\Software\\Python\\PythonCore\\3.11";
     const QString python = profile + "/AppData/Local/Programs/Python/Python311";
+    // What the row sets in the prefix is undone however it ends: a row that failed left the
+    // desktop moved, or a Python registered, for the rows after it.
+    bool undone = false;
+    const auto undo = [&] {
+        if (undone)
+            return;
+        undone = true;
+        if (start == "pipe" && ticked)
+            wineRun({"reg", "delete", shellFolders, "/v", "Desktop", "/f"});
+        if (tool == "registered" || withSix) {
+            wineRun({"reg", "delete", "HKCU\\Software\\Python", "/f"});
+            QFile::remove(python);
+        }
+    };
+    const auto undoAtEnd = qScopeGuard(undo);
     if (tool == "registered" || withSix) {
         QProcessEnvironment environment = desktop.environment;
         environment.remove("WINEPATH");
@@ -738,12 +763,7 @@ void tst_EndToEnd::windowsPackage()
     }
     QString log;
     const QString failed = windowsBuild(marvane, built, &log);
-    if (start == "pipe" && ticked)
-        wineRun({"reg", "delete", shellFolders, "/v", "Desktop", "/f"});
-    if (tool == "registered" || withSix) {
-        wineRun({"reg", "delete", "HKCU\\Software\\Python", "/f"});
-        QFile::remove(python);
-    }
+    undo();
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY(QFile::exists(work + "/问候 a.spec") && QFileInfo(work + "/build").isDir());
     // The tool writes its log to standard error: handed over, it reaches our pipe.
