@@ -995,36 +995,61 @@ void tst_Pack::workingFolderNotUtf8()
 void tst_Pack::firstRun_data()
 {
     // How the tool ends, and the list of modules not found that it wrote (SCRIPT for
-    // the script as it writes it); the lines expected after its own.
+    // the script as it writes it), the working folder's name below the temporary one
+    // (empty: itself); the lines expected after its own.
     QTest::addColumn<QByteArray>("exit");
     QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QByteArray>("folder");
     QTest::addColumn<QStringList>("lines");
 
     const QByteArray six = "missing module named six - imported by @SCRIPT@ (top-level)\n";
+    const QStringList sixLines{
+        "marvane: the executable will stop at its start: it lacks six (imported by SCRIPT)",
+        "marvane: which Python ran the tool could not be told; install six where the tool's "
+        "Python finds them"};
     QTest::newRow("succeeded, a module lacking: after the tool's output")
-        << QByteArray("0") << six
-        << QStringList{"marvane: the executable will stop at its start: it lacks six (imported "
-                       "by SCRIPT)",
-                       "marvane: which Python ran the tool could not be told; install six where "
-                       "the tool's Python finds them"};
-    QTest::newRow("failed: its own error stands") << QByteArray("1") << six << QStringList();
+        << QByteArray("0") << six << QByteArray() << sixLines;
+    QTest::newRow("failed: its own error stands")
+        << QByteArray("1") << six << QByteArray() << QStringList();
     QTest::newRow("succeeded, only optional imports lacking")
         << QByteArray("0")
         << QByteArray("missing module named six - imported by @SCRIPT@ (optional)\n")
-        << QStringList();
+        << QByteArray() << QStringList();
+#ifndef Q_OS_WIN
+    // Qt's text of such a name leads to no folder, or to another's.
+    QTest::newRow("succeeded, a module lacking, in a folder whose name is no UTF-8")
+        << QByteArray("0") << six << QByteArray("w\xff") << sixLines;
+#endif
 }
 
 void tst_Pack::firstRun()
 {
     QFETCH(QByteArray, exit);
     QFETCH(QByteArray, list);
+    QFETCH(QByteArray, folder);
     QFETCH(QStringList, lines);
 
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString script = QDir::toNativeSeparators(work.filePath("源 a.py"));
     const QString previous = QDir::currentPath();
+    const auto back = qScopeGuard([&] {
+        QDir::setCurrent(previous);
+#ifndef Q_OS_WIN
+        // Named so, for the temporary folder to remove it.
+        const QByteArray base = QFile::encodeName(work.path()) + '/';
+        if (!folder.isEmpty())
+            ::rename((base + folder).constData(), (base + "working").constData());
+#endif
+    });
     QDir::setCurrent(work.path());
+#ifndef Q_OS_WIN
+    // By its bytes, which Qt's text would not give back.
+    if (!folder.isEmpty()) {
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        QVERIFY(::chdir(folder.constData()) == 0);
+    }
+#endif
     qputenv("RECORDER_EXIT", exit);
     qputenv("RECORDER_LIST", list);
     qputenv("RECORDER_WARN", "warned by the tool");
@@ -1037,10 +1062,9 @@ void tst_Pack::firstRun()
     qunsetenv("RECORDER_EXIT");
     qunsetenv("RECORDER_LIST");
     qunsetenv("RECORDER_WARN");
-    QDir::setCurrent(previous);
 
     QVERIFY(recorded());
-    QVERIFY(QFileInfo(work.filePath("build/源 a/warn-源 a.txt")).isFile());
+    QVERIFY(QFileInfo("build/源 a/warn-源 a.txt").isFile());
     QCOMPARE(
         said,
         (QStringList{"warned by the tool"} + lines.replaceInStrings("SCRIPT", script)).join('\n') +

@@ -2,6 +2,7 @@
 #include "environments/smallfile.h"
 #include "firstrun/besidescript.h"
 #include "firstrun/modulepackage.h"
+#include "firstrun/workingfolder.h"
 #include "language/shownname.h"
 
 #include <QCoreApplication>
@@ -25,18 +26,23 @@ FirstRunCheck firstRunCheck(const QStringList &scripts, const QString &tool,
                             const ScriptEnvironment &environment, const QString &distFolder)
 {
     FirstRunCheck check;
-    check.working = QDir::currentPath();
-    check.dist = distFolder.isEmpty()
-                     ? QDir::current().absoluteFilePath(QStringLiteral("dist"))
-                     : QDir::cleanPath(QDir::current().absoluteFilePath(distFolder));
+    check.working = checkWorkingFolder();
+    // Relative to the working folder when that is ".": read there, as opened there.
+    const QDir working(check.working);
+    const bool relative = working.path() == QLatin1String(".");
+    const auto inWorking = [&](const QString &path) {
+        return relative ? QDir::cleanPath(path) : working.absoluteFilePath(path);
+    };
+    check.dist = distFolder.isEmpty() ? inWorking(QStringLiteral("dist"))
+                                      : QDir::cleanPath(inWorking(distFolder));
     if (!scripts.isEmpty()) {
         const QString name = buildName(scripts.first());
-        check.list = QDir::current().absoluteFilePath(QLatin1String("build/") + name +
-                                                      QLatin1String("/warn-") + name +
-                                                      QLatin1String(".txt"));
+        check.list = working.filePath(QLatin1String("build/") + name + QLatin1String("/warn-") +
+                                      name + QLatin1String(".txt"));
         check.spec = scripts.size() == 1 && isSpecFile(scripts.first())
-                         ? QFileInfo(scripts.first()).absoluteFilePath()
-                         : QDir::current().absoluteFilePath(name + QLatin1String(".spec"));
+                         ? relative ? QDir::cleanPath(scripts.first())
+                                    : QFileInfo(scripts.first()).absoluteFilePath()
+                         : inWorking(name + QLatin1String(".spec"));
     }
     // The tool writes each script as os.path.abspath made it: on Windows a path without a
     // drive is on the current one.
