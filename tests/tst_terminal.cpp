@@ -3,6 +3,7 @@
 // hand-over to the terminal's host, as another local user would meddle with it.
 #include "environmentvariables.h"
 #include "files.h"
+#include "firstrun/firstrun.h"
 #include "lacks.h"
 #include "run/handover.h"
 #include "run/terminalchoice.h"
@@ -468,7 +469,8 @@ void tst_Terminal::lateHost()
 }
 
 // Started from a menu in a folder whose name is no UTF-8 (a byte 0xff), the tool runs in
-// its terminal's window there all the same, whatever folder the terminal starts its host in.
+// its terminal's window there all the same, whatever folder the terminal starts its host in,
+// and the host reads the tool's list there.
 void tst_Terminal::workingFolderNotUtf8()
 {
     QTemporaryDir root;
@@ -485,17 +487,21 @@ void tst_Terminal::workingFolderNotUtf8()
     variables.set("TERMINAL", "xterm");
     variables.set("XDG_RUNTIME_DIR", dir.filePath("run"));
     variables.set("RECORDER_OUT", dir.filePath("record"));
+    variables.set("RECORDER_LIST", "missing module named six - imported by @SCRIPT@ (top-level)\n");
     const QByteArray folder = QFile::encodeName(root.path()) + "/w\xff";
     QVERIFY(mkdir(folder.constData(), 0700) == 0);
     const QString previous = QDir::currentPath();
     QVERIFY(chdir(folder.constData()) == 0);
     const auto back = qScopeGuard([&] {
         QDir::setCurrent(previous);
-        rmdir(folder.constData());
+        // Named so, for the temporary folder to remove it with the tool's list.
+        rename(folder.constData(), QFile::encodeName(dir.filePath("working")).constData());
     });
 
     ToolRun run;
     run.program = RECORDER_PATH;
+    run.arguments = QStringList{dir.filePath("a.py")};
+    run.check = checkFields(firstRunCheck(run.arguments, run.program));
     QString why;
     QVERIFY2(runInTerminalWindow(run, &why), qPrintable(why));
     QFile shown(dir.filePath("shown"));
@@ -504,6 +510,17 @@ void tst_Terminal::workingFolderNotUtf8()
     QVERIFY2(cwd.open(QIODevice::ReadOnly),
              qPrintable("the tool did not run; the terminal showed: " + shown.readAll()));
     QCOMPARE(cwd.readAll(), folder);
+    // The host's lines follow the status that the window waited for.
+    const QString lacks = "marvane: the executable will stop at its start: it lacks six "
+                          "(imported by " +
+                          dir.filePath("a.py") + ")";
+    QString text;
+    for (int i = 0; i < 100 && !text.contains(lacks); ++i) {
+        QTest::qWait(100);
+        shown.seek(0);
+        text = QString::fromUtf8(shown.readAll());
+    }
+    QVERIFY2(text.contains(lacks), qPrintable("the terminal showed: " + text));
 }
 
 QTEST_GUILESS_MAIN(tst_Terminal)

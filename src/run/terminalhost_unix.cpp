@@ -69,6 +69,10 @@ static int runAsWindow(const ToolRun &run, int *startError)
     const QByteArray working =
         run.working.isEmpty() ? run.startedIn : QFile::encodeName(run.working);
 
+    // The host moves there too: the check after the tool may name its paths from there.
+    if (!working.isEmpty() && chdir(working.constData()) != 0)
+        return (*startError = errno), 0;
+
     // A shell's way with its foreground job: Ctrl+C ends the tool, and this host says so.
     struct sigaction ignore
     {
@@ -83,8 +87,7 @@ static int runAsWindow(const ToolRun &run, int *startError)
     if (child == 0) {
         sigaction(SIGINT, &interrupt, nullptr);
         sigaction(SIGQUIT, &quit, nullptr);
-        if (working.isEmpty() || chdir(working.constData()) == 0)
-            execve(arguments[0], arguments.data(), environment.data());
+        execve(arguments[0], arguments.data(), environment.data());
         const int error = errno;
         (void)!write(errors[1], &error, sizeof error);
         _exit(127);
