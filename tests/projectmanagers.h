@@ -61,6 +61,10 @@ inline void giveHome(ScopedVariables &variables, const QString &root)
     variables.set("PIPENV_YES", "1");
     variables.set("PIPENV_NOSPIN", "1");
     variables.set("PIPENV_IGNORE_VIRTUALENVS", "1");
+    // virtualenv, which Pipenv, Hatch and PDM make environments with, leaves a process
+    // behind that refreshes its wheels in the home's cache: it outlived the row and made
+    // the row's folder anew once the row had removed it.
+    variables.set("VIRTUALENV_NO_PERIODIC_UPDATE", "1");
 }
 
 // The Python that the managers make environments with.
